@@ -1,0 +1,5 @@
+#include "core/helper/app_helper.h"
+
+QCoro::Task<AppHelper::DeviceInfo> AppHelper::getDeviceInfo() {
+    co_return DeviceInfo{};
+}

@@ -1,0 +1,23 @@
+#include "core/state/state_holder_base.h"
+
+#include <QDebug>
+
+StateHolderBase::~StateHolderBase() = default;
+
+void StateHolderBase::close() {
+    if (m_closed) {
+        return;
+    }
+    onClose();
+    m_closed = true;
+    Q_EMIT closed();
+}
+
+bool StateHolderBase::deliver() {
+    if (m_closed) {
+        qWarning().noquote() << "Cannot emit new states after calling close";
+        return false;
+    }
+    Q_EMIT stateEmitted();
+    return true;
+}

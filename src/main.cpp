@@ -1,0 +1,36 @@
+#include "core/helper/app_startup.h"
+
+#include "build_config.h"
+
+#include <qcoro/qcorotask.h>
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QWidget> g_window;
+
+QCoro::Task<> startUp() {
+    try {
+        g_window = co_await AppStartup::run();
+        g_window->show();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Orvane could not start: %s\n", error.what());
+        QCoreApplication::exit(1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
+    QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::kVersion));
+    QTimer::singleShot(0, [] { startUp(); });
+    const int status = QApplication::exec();
+    g_window.reset();
+    return status;
+}

@@ -1,0 +1,45 @@
+#include "support/test_state.h"
+
+#include "core/helper/app_locales.h"
+#include "core/helper/localization.h"
+#include "core/network/local/cache/cache_helper.h"
+#include "core/network/local/database/hive_service.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+void TestState::prepareApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("orvane"));
+    QCoreApplication::setOrganizationName(QString());
+}
+
+void TestState::reset() {
+    CacheHelper::resetForTests();
+    HiveService::resetForTests();
+    Localization::resetForTests();
+    AppLocales::resetForTests();
+    QFile::remove(settingsFile());
+}
+
+QString TestState::settingsFile() {
+    return CacheHelper::settingsFilePath();
+}
+
+void TestState::writeSettingsFile(const QByteArray& text) {
+    QDir().mkpath(QFileInfo(settingsFile()).path());
+    QFile file(settingsFile());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(text);
+    }
+}
+
+QByteArray TestState::readSettingsFile() {
+    QFile file(settingsFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray TestState::json(const char* singleQuoted) {
+    return QByteArray(singleQuoted).replace('\'', '"');
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Puts the program's static services back to their unstarted state between tests.
+class TestState {
+public:
+    TestState() = delete;
+
+    // Sets the application name the settings path is derived from; call once per test program.
+    static void prepareApplication();
+    // Forgets every static service and deletes the settings file and documents folder.
+    static void reset();
+    static QString settingsFile();
+    // Writes raw text as the settings file.
+    static void writeSettingsFile(const QByteArray& text);
+    static QByteArray readSettingsFile();
+    // JSON text written with single quotes in place of double quotes.
+    static QByteArray json(const char* singleQuoted);
+};
