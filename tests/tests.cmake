@@ -11,3 +11,5 @@ target_compile_definitions(settings_crash_test PRIVATE
                            SETTINGS_BURST="$<TARGET_FILE:settings_burst>")
 orvane_add_test(locale_test SOURCES core/helper/locale_test.cpp)
 orvane_add_test(startup_test SOURCES core/helper/startup_test.cpp)
+orvane_add_test(catalogue_records_test SOURCES features/home/data/models/catalogue_records_test.cpp)
+orvane_add_test(connectivity_monitor_test SOURCES core/helper/connectivity_monitor_test.cpp)
