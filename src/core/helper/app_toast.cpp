@@ -19,7 +19,7 @@ void AppToast::show(const QString& message, const QColor& background) {
         qInfo().noquote() << QStringLiteral("toast: ") + message;
         return;
     }
-    s_host->show(message, background);
+    s_host->showNotice(message, background);
 }
 
 void AppToast::attach(ToastHost* host) {

@@ -4,6 +4,7 @@
 #include "core/shared/widgets/custom_button.h"
 #include "core/shared/widgets/elided_label.h"
 #include "core/shared/widgets/navigator.h"
+#include "core/shared/widgets/page_controller.h"
 #include "core/shared/widgets/page_view.h"
 #include "core/shared/widgets/tap_label.h"
 #include "core/style/app_size.h"

@@ -18,7 +18,7 @@ void ToastHost::setFrame(std::unique_ptr<QWidget> frame) {
     m_frame->lower();
 }
 
-ToastNotice* ToastHost::show(const QString& message, const QColor& background) {
+ToastNotice* ToastHost::showNotice(const QString& message, const QColor& background) {
     auto* notice = new ToastNotice(message, background, this);
     m_notices.append(notice);
     connect(notice, &ToastNotice::dismissed, this, [this] { arrange(); });

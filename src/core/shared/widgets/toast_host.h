@@ -17,7 +17,7 @@ public:
     void setFrame(std::unique_ptr<QWidget> frame);
     QWidget* frame() const { return m_frame; }
 
-    ToastNotice* show(const QString& message, const QColor& background);
+    ToastNotice* showNotice(const QString& message, const QColor& background);
     QList<ToastNotice*> notices() const;
 
 protected:

@@ -56,6 +56,8 @@ void SplashScreen::navigateBasedOnState() {
     if (!m_target) {
         return;
     }
+    // A coarse timer may fire up to 5 % early; the next screen must never come before 3 s.
+    m_routeTimer->setTimerType(Qt::PreciseTimer);
     m_routeTimer->setSingleShot(true);
     m_routeTimer->setInterval(kRouteDelayMs);
     connect(m_routeTimer, &QTimer::timeout, this, &SplashScreen::route);
