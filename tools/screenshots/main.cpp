@@ -112,9 +112,11 @@ QCoro::Task<> shootLocale(Shooter& shooter, QString locale, QString tag) {
     shooter.save(app.get(), QStringLiteral("toast_over_dialog_") + tag);
     AppNavigator::pop();
 
+    // A pushed screen, with its title bar, once the notices have closed.
     auto error = std::make_unique<CustomError>();
+    error->setWindowTitle(Localization::text(QStringLiteral("core.error_title")));
     AppNavigator::push(std::move(error));
-    co_await QCoro::sleepFor(600ms);
+    co_await QCoro::sleepFor(3500ms);
     shooter.save(app.get(), QStringLiteral("error_panel_") + tag);
 }
 
@@ -141,6 +143,8 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvane"));
+    // One window per locale: closing the first must not end the run.
+    QApplication::setQuitOnLastWindowClosed(false);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "cannot create %s\n", argv[1]);

@@ -21,10 +21,12 @@ CustomDialog::CustomDialog(QWidget* parent)
     m_column->setContentsMargins(AppSize::width(20), AppSize::height(32), AppSize::width(20),
                                  AppSize::height(32));
     m_column->setSpacing(0);
-    m_inner->setAutoFillBackground(false);
     m_inner->setObjectName(QStringLiteral("customDialogContent"));
 
     m_scroll->setWidget(m_inner);
+    // setWidget() turns background filling on; the card painted below shows through instead, so
+    // its rounded corners stay visible.
+    m_inner->setAutoFillBackground(false);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
