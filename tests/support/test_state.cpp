@@ -4,6 +4,7 @@
 #include "core/helper/localization.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/local/database/hive_service.h"
+#include "core/network/remote/apis/dio_helper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,7 @@ void TestState::prepareApplication() {
 }
 
 void TestState::reset() {
+    DioHelper::resetForTests();
     CacheHelper::resetForTests();
     HiveService::resetForTests();
     Localization::resetForTests();
