@@ -11,3 +11,4 @@ target_compile_definitions(settings_crash_test PRIVATE
                            SETTINGS_BURST="$<TARGET_FILE:settings_burst>")
 orvane_add_test(locale_test SOURCES core/helper/locale_test.cpp)
 orvane_add_test(startup_test SOURCES core/helper/startup_test.cpp)
+orvane_add_test(dio_helper_test SOURCES core/network/remote/apis/dio_helper_test.cpp)

@@ -6,6 +6,8 @@
 #include "core/network/local/database/hive_service.h"
 #include "core/network/remote/apis/dio_helper.h"
 
+#include "support/await_task.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -44,4 +46,17 @@ QByteArray TestState::readSettingsFile() {
 
 QByteArray TestState::json(const char* singleQuoted) {
     return QByteArray(singleQuoted).replace('\'', '"');
+}
+
+void TestState::startClient(const QUrl& baseUrl, const QByteArray& settings) {
+    reset();
+    if (!settings.isEmpty()) {
+        writeSettingsFile(settings);
+    }
+    awaitTask(CacheHelper::init());
+    awaitTask(Localization::ready(QStringLiteral("en_US")));
+    awaitTask(AppLocales::init());
+    Localization::loadTable();
+    DioHelper::setBaseUrlForTests(baseUrl);
+    DioHelper::init();
 }
