@@ -12,3 +12,6 @@ target_compile_definitions(settings_crash_test PRIVATE
 orvane_add_test(locale_test SOURCES core/helper/locale_test.cpp)
 orvane_add_test(startup_test SOURCES core/helper/startup_test.cpp)
 orvane_add_test(dio_helper_test SOURCES core/network/remote/apis/dio_helper_test.cpp)
+orvane_add_test(auth_repo_test SOURCES features/auth/auth_repo_test.cpp)
+orvane_add_test(user_model_test SOURCES core/shared/features/user/user_model_test.cpp)
+orvane_add_test(app_helper_test SOURCES core/helper/app_helper_test.cpp)
