@@ -20,3 +20,7 @@ orvane_add_test(presentation_kit_test SOURCES core/shared/widgets/presentation_k
 orvane_add_test(theme_test SOURCES core/shared/controllers/theme/theme_test.cpp)
 orvane_add_test(splash_screen_test SOURCES features/intro/splash_screen_test.cpp)
 orvane_add_test(onboarding_test SOURCES features/intro/onboarding_test.cpp)
+orvane_add_test(dio_helper_test SOURCES core/network/remote/apis/dio_helper_test.cpp)
+orvane_add_test(auth_repo_test SOURCES features/auth/auth_repo_test.cpp)
+orvane_add_test(user_model_test SOURCES core/shared/features/user/user_model_test.cpp)
+orvane_add_test(app_helper_test SOURCES core/helper/app_helper_test.cpp)

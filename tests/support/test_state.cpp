@@ -6,6 +6,9 @@
 #include "core/helper/localization.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/local/database/hive_service.h"
+#include "core/network/remote/apis/dio_helper.h"
+
+#include "support/await_task.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +21,7 @@ void TestState::prepareApplication() {
 }
 
 void TestState::reset() {
+    DioHelper::resetForTests();
     CacheHelper::resetForTests();
     HiveService::resetForTests();
     Localization::resetForTests();
@@ -46,4 +50,17 @@ QByteArray TestState::readSettingsFile() {
 
 QByteArray TestState::json(const char* singleQuoted) {
     return QByteArray(singleQuoted).replace('\'', '"');
+}
+
+void TestState::startClient(const QUrl& baseUrl, const QByteArray& settings) {
+    reset();
+    if (!settings.isEmpty()) {
+        writeSettingsFile(settings);
+    }
+    awaitTask(CacheHelper::init());
+    awaitTask(Localization::ready(QStringLiteral("en_US")));
+    awaitTask(AppLocales::init());
+    Localization::loadTable();
+    DioHelper::setBaseUrlForTests(baseUrl);
+    DioHelper::init();
 }

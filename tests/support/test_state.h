@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 // Puts the program's static services back to their unstarted state between tests.
 class TestState {
@@ -15,6 +16,9 @@ public:
     // Writes raw text as the settings file.
     static void writeSettingsFile(const QByteArray& text);
     static QByteArray readSettingsFile();
+    // Starts the services a request needs, as start-up does, from a fresh settings file holding
+    // `settings` (a JSON object text; empty for none), with DioHelper pointed at `baseUrl`.
+    static void startClient(const QUrl& baseUrl, const QByteArray& settings = {});
     // JSON text written with single quotes in place of double quotes.
     static QByteArray json(const char* singleQuoted);
 };

@@ -13,4 +13,11 @@ public:
 
     // Facts about the device; the desktop gathers none, so the map is empty.
     static QCoro::Task<DeviceInfo> getDeviceInfo();
+
+    // Takes the input focus away from the control that holds it, if any.
+    static QCoro::Task<> closeKeyboard();
+
+    // Up to two initials in upper case: the first two characters (UTF-16 code units) of a single
+    // word, else the first characters of the first and the last word; empty for a blank name.
+    static QString getInitialsFromName(const QString& name);
 };

@@ -5,6 +5,7 @@
 #include "core/helper/localization.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/local/database/hive_service.h"
+#include "core/network/remote/apis/dio_helper.h"
 #include "my_app.h"
 
 #include <qcoro/qcorotimer.h>
@@ -31,6 +32,7 @@ QCoro::Task<std::unique_ptr<QWidget>> AppStartup::run() {
     co_await CacheHelper::init();
     co_await Localization::ready(QLocale::system().name());
     co_await AppLocales::init();
+    DioHelper::init();
     co_await HiveService::init();
     const AppHelper::DeviceInfo facts = co_await AppHelper::getDeviceInfo();
     qInfo().noquote() << QStringLiteral("getDeviceInfo ") +

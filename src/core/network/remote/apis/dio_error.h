@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/network/remote/apis/dio_response.h"
+
+#include <QString>
+#include <exception>
+#include <optional>
+#include <string>
+
+// The kinds of HTTP client failure, in their fixed order. With this client's configuration only
+// connection timeout, bad response, connection error and unknown arise.
+enum class DioErrorKind {
+    ConnectionTimeout,
+    SendTimeout,
+    ReceiveTimeout,
+    BadCertificate,
+    BadResponse,
+    Cancel,
+    ConnectionError,
+    Unknown,
+};
+
+// A failed request as DioHelper raises it.
+class DioError : public std::exception {
+public:
+    DioError(DioErrorKind kind, QString message, std::optional<DioResponse> response = {});
+
+    DioErrorKind kind() const { return m_kind; }
+    QString message() const { return m_message; }
+    // Attached for bad response (a status of 500 or more).
+    const std::optional<DioResponse>& response() const { return m_response; }
+
+    const char* what() const noexcept override { return m_what.c_str(); }
+
+private:
+    DioErrorKind m_kind;
+    QString m_message;
+    std::optional<DioResponse> m_response;
+    std::string m_what;
+};

@@ -1,0 +1,221 @@
+#include "core/network/remote/apis/dio_helper.h"
+
+#include "build_config.h"
+#include "core/helper/json_reader.h"
+#include "core/network/remote/apis/dio_interceptors.h"
+
+#include <qcoro/qcoronetworkreply.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QRandomGenerator>
+#include <QSslCertificate>
+#include <QUrlQuery>
+#include <boost/json/parse.hpp>
+
+namespace {
+
+const QList<QPair<QByteArray, QByteArray>> kDefaultHeaders = {{"Content-Type", "application/json"}};
+
+struct ReplyDeleter {
+    // Replies are finished from inside their own signal; they go on the next event-loop turn.
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+void appendQueryValue(QUrlQuery& query, const QString& name, const boost::json::value& value) {
+    if (value.is_array()) {
+        for (const auto& item : value.get_array()) {
+            appendQueryValue(query, name, item);
+        }
+        return;
+    }
+    query.addQueryItem(name, value.is_null() ? QString() : JsonReader::valueText(value));
+}
+
+bool isJsonContentType(const QByteArray& contentType) {
+    const QByteArray mediaType = contentType.split(';').first().trimmed().toLower();
+    return mediaType == "application/json" || mediaType == "text/json" ||
+           mediaType.endsWith("+json");
+}
+
+// A boundary that is a plain token, so the content type needs no quoting.
+QByteArray makeBoundary() {
+    QByteArray bytes(16, Qt::Uninitialized);
+    QRandomGenerator::global()->generate(bytes.begin(), bytes.end());
+    return "orvane-" + bytes.toHex();
+}
+
+}  // namespace
+
+void DioHelper::init() {
+    s_baseUrl = s_testBaseUrl.value_or(QUrl(QString::fromUtf8(BuildConfig::kApiBaseUrl)));
+    // Owned by the application object, so it goes before Qt does.
+    delete s_client.data();
+    s_client = new QNetworkAccessManager(QCoreApplication::instance());
+    s_client->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    s_client->setTransferTimeout(0);
+
+    s_sslConfiguration = QSslConfiguration::defaultConfiguration();
+    const QString extraCa = QString::fromUtf8(BuildConfig::kExtraCaResource);
+    if (!extraCa.isEmpty()) {
+        QFile file(extraCa);
+        if (file.open(QIODevice::ReadOnly)) {
+            s_sslConfiguration.addCaCertificates(QSslCertificate::fromData(file.readAll()));
+        }
+    }
+    s_defaultHeaders = kDefaultHeaders;
+    s_interceptors = std::make_unique<AppInterceptors>();
+}
+
+bool DioHelper::isServiceUrl(const QUrl& url) {
+    return url.scheme() == s_baseUrl.scheme() && url.host() == s_baseUrl.host() &&
+           url.port(443) == s_baseUrl.port(443);
+}
+
+void DioHelper::setBaseUrlForTests(const QUrl& baseUrl) {
+    s_testBaseUrl = baseUrl;
+    s_baseUrl = baseUrl;
+}
+
+void DioHelper::resetForTests() {
+    delete s_client.data();
+    s_client = nullptr;
+    s_interceptors.reset();
+    s_testBaseUrl.reset();
+    s_baseUrl = QUrl();
+    s_defaultHeaders.clear();
+}
+
+QCoro::Task<DioResponse> DioHelper::get(QString path, std::optional<boost::json::object> query) {
+    RequestOptions options;
+    options.method = "GET";
+    options.path = path;
+    QUrl url = s_baseUrl.resolved(QUrl(path));
+    if (query && !query->empty()) {
+        QUrlQuery items;
+        for (const auto& entry : *query) {
+            const auto& key = entry.key();
+            appendQueryValue(items,
+                             QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
+                             entry.value());
+        }
+        url.setQuery(items);
+    }
+    options.url = url;
+    co_return co_await request(std::move(options));
+}
+
+QCoro::Task<DioResponse> DioHelper::post(QString path, std::optional<FormData> data) {
+    s_defaultHeaders = kDefaultHeaders;
+    RequestOptions options;
+    options.method = "POST";
+    options.path = path;
+    options.url = s_baseUrl.resolved(QUrl(path));
+    options.data = std::move(data);
+    co_return co_await request(std::move(options));
+}
+
+QCoro::Task<DioResponse> DioHelper::request(RequestOptions options) {
+    Q_ASSERT(s_client);
+    options.headers = s_defaultHeaders;
+    // The client's own content-type step, before the interceptor.
+    QByteArray boundary;
+    if (options.data) {
+        boundary = makeBoundary();
+        options.setHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+    }
+    co_await s_interceptors->onRequest(options);
+
+    QNetworkRequest request(options.url);
+    request.setSslConfiguration(s_sslConfiguration);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(0);
+    for (const auto& [name, value] : options.headers) {
+        request.setRawHeader(name, value);
+    }
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply;
+    if (options.data) {
+        auto body = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+        body->setBoundary(boundary);
+        for (const auto& [name, value] : options.data->fields()) {
+            QHttpPart part;
+            QString quoted = name;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("%22"));
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"%1\"").arg(quoted));
+            part.setBody(value.toUtf8());
+            body->append(part);
+        }
+        reply.reset(s_client->post(request, body.get()));
+        body.release()->setParent(reply.get());
+    } else if (options.method == "POST") {
+        reply.reset(s_client->post(request, QByteArray()));
+    } else {
+        reply.reset(s_client->get(request));
+    }
+
+    // Whether the failure came while connecting (nothing sent yet) or later.
+    auto requestSent = std::make_shared<bool>(false);
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(),
+                     [requestSent] { *requestSent = true; });
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto error = reply->error();
+    // A network-layer failure (1..199) means the exchange broke off, even after a status line.
+    const bool broken = error != QNetworkReply::NoError && error < 200;
+    if (!status.isValid() || broken) {
+        const QString message = reply->errorString();
+        throw DioError(kindOf(error, message, *requestSent), message);
+    }
+    DioResponse response = readResponse(*reply, status.toInt());
+    if (response.statusCode >= 500) {
+        const QString message =
+            QStringLiteral("The request failed with status %1").arg(response.statusCode);
+        throw DioError(DioErrorKind::BadResponse, message, std::move(response));
+    }
+    co_await s_interceptors->onResponse(response);
+    co_return response;
+}
+
+DioResponse DioHelper::readResponse(QNetworkReply& reply, int status) {
+    DioResponse response;
+    response.statusCode = status;
+    response.headers = reply.rawHeaderPairs();
+    const QByteArray bytes = reply.readAll();
+    if (isJsonContentType(reply.rawHeader("Content-Type"))) {
+        if (bytes.trimmed().isEmpty()) {
+            response.body = boost::json::value(nullptr);
+            return response;
+        }
+        boost::system::error_code parseError;
+        boost::json::value value = boost::json::parse(
+            boost::json::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+            parseError);
+        if (parseError) {
+            throw DioError(DioErrorKind::Unknown,
+                           QStringLiteral("The response is not valid JSON: ") +
+                               QString::fromStdString(parseError.message()));
+        }
+        response.body = std::move(value);
+    } else {
+        // Malformed UTF-8 is replaced, not rejected.
+        response.body = QString::fromUtf8(bytes);
+    }
+    return response;
+}
+
+DioErrorKind DioHelper::kindOf(QNetworkReply::NetworkError error, const QString& message,
+                               bool requestSent) {
+    const bool connecting = !requestSent && error != QNetworkReply::NoError && error < 200;
+    if (!connecting) {
+        return DioErrorKind::Unknown;
+    }
+    if (message.contains(QLatin1String("timed out"), Qt::CaseInsensitive)) {
+        return DioErrorKind::ConnectionTimeout;
+    }
+    return DioErrorKind::ConnectionError;
+}

@@ -1,0 +1,15 @@
+#include "features/auth/data/params/sign_in_param.h"
+
+#include "core/helper/app_helper.h"
+#include "core/helper/json_reader.h"
+
+QCoro::Task<boost::json::object> SignInParam::toJson() const {
+    const AppHelper::DeviceInfo facts = co_await AppHelper::getDeviceInfo();
+    boost::json::object object;
+    object["password"] = JsonReader::toJsonString(password);
+    object["username"] = JsonReader::toJsonString(username);
+    const auto model = facts.constFind(QStringLiteral("model"));
+    object["imie"] = model != facts.cend() ? boost::json::value(JsonReader::toJsonString(*model))
+                                           : boost::json::value(nullptr);
+    co_return object;
+}

@@ -1,0 +1,42 @@
+#include "features/auth/data/repo/auth_repo_impel.h"
+
+#include "core/helper/json_reader.h"
+#include "core/network/errors/server_failure.h"
+#include "core/network/local/cache/cache_helper.h"
+#include "core/network/remote/apis/dio_helper.h"
+
+#include <stdexcept>
+
+QCoro::Task<Outcome<UserModel>> AuthRepoImpel::signIn(SignInParam param) {
+    std::exception_ptr caught;
+    try {
+        const boost::json::object fields = co_await param.toJson();
+        FormData form = FormData::fromMap(fields);
+        const DioResponse response =
+            co_await DioHelper::post(QStringLiteral("login"), std::move(form));
+        if (response.statusCode != 200) {
+            co_return Outcome<UserModel>::failure(ServerFailure::fromResponse(response));
+        }
+        const auto* body = response.json().if_object();
+        const auto* dataValue = body != nullptr ? body->if_contains("data") : nullptr;
+        if (dataValue == nullptr || !dataValue->is_object()) {
+            throw std::runtime_error("the sign-in answer has no data object");
+        }
+        const boost::json::object data = dataValue->get_object();
+        // Only a text token is kept: nothing else could be sent back as a bearer token.
+        if (const auto* token = data.if_contains("token"); token != nullptr && token->is_string()) {
+            QString text = JsonReader::toQString(token->get_string());
+            co_await CacheHelper::save(QStringLiteral("token"), std::move(text));
+        }
+        const auto* user = data.if_contains("user");
+        if (user == nullptr || !user->is_object()) {
+            throw std::runtime_error("the sign-in answer has no user object");
+        }
+        boost::json::object entries = user->get_object();
+        co_await CacheHelper::map(std::move(entries));
+        co_return Outcome<UserModel>::success(UserModel::fromJson(data));
+    } catch (...) {
+        caught = std::current_exception();
+    }
+    co_return Outcome<UserModel>::failure(ServerFailure::fromCatchError(caught));
+}

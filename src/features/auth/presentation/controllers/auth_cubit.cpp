@@ -1,0 +1,70 @@
+#include "features/auth/presentation/controllers/auth_cubit.h"
+
+#include "core/helper/app_helper.h"
+
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+const char* const kProvidedProperty = "orvaneAuthCubit";
+}
+
+AuthCubit::AuthCubit(std::shared_ptr<AuthRepo> authRepo)
+    : StateHolder<AuthStates>(AuthStates::AuthInitial),
+      m_authRepo(std::move(authRepo)),
+      m_userNameController(std::make_unique<TextController>()),
+      m_passwordController(std::make_unique<TextController>()) {}
+
+AuthCubit::~AuthCubit() = default;
+
+AuthCubit* AuthCubit::get(const QWidget* context) {
+    for (const QWidget* widget = context; widget != nullptr; widget = widget->parentWidget()) {
+        const QVariant provided = widget->property(kProvidedProperty);
+        if (provided.isValid()) {
+            return qobject_cast<AuthCubit*>(provided.value<QObject*>());
+        }
+    }
+    return nullptr;
+}
+
+void AuthCubit::provideTo(QWidget* owner) {
+    owner->setProperty(kProvidedProperty, QVariant::fromValue<QObject*>(this));
+}
+
+QCoro::Task<> AuthCubit::signIn() {
+    auto self = keepAlive();
+    co_await AppHelper::closeKeyboard();
+    if (isClosed() || !m_formKey.validate()) {
+        co_return;
+    }
+    if (!emitState(AuthStates::Loading)) {
+        co_return;
+    }
+    SignInParam param;
+    param.password = m_passwordController->text();
+    param.username = m_userNameController->text();
+    const Outcome<UserModel> outcome = co_await m_authRepo->signIn(std::move(param));
+    outcome.fold(
+        [this](const Failure& failure) {
+            if (!emitState(AuthStates::Error)) {
+                return;
+            }
+            Q_UNUSED(failure);
+        },
+        [this](const UserModel&) {
+            if (!emitState(AuthStates::Success)) {
+                return;
+            }
+        });
+}
+
+void AuthCubit::updateObscurePassword() {
+    m_obscurePassword = !m_obscurePassword;
+    (void)emitState(AuthStates::UpdateObscurePassword);
+}
+
+void AuthCubit::onClose() {
+    m_formKey.unbind();
+    m_userNameController.reset();
+    m_passwordController.reset();
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The sign-in states.
+enum class AuthStates { AuthInitial, Loading, Success, Error, UpdateObscurePassword };

@@ -1,0 +1,50 @@
+#include "support/fake_service.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <stdexcept>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("cannot read " + path.toStdString());
+    }
+    return file.readAll();
+}
+
+}  // namespace
+
+FakeService::FakeService(Certificate certificate) {
+    const QString name = certificate == Certificate::Trusted
+                             ? QStringLiteral("localhost")
+                             : QStringLiteral("untrusted-localhost");
+    const QString folder = QStringLiteral(ORVANE_CERT_DIR "/");
+    const QSslCertificate pem(readAll(folder + name + QStringLiteral(".pem")), QSsl::Pem);
+    const QSslKey key(readAll(folder + name + QStringLiteral(".key")), QSsl::Rsa, QSsl::Pem);
+    m_service = std::make_unique<LearningService>(
+        ServiceCatalogue::load(QStringLiteral(ORVANE_DEMO_DATA_FILE)));
+    m_service->setPassword(kUsername, kPassword);
+    m_port = m_service->start(pem, key, QHostAddress::LocalHost, 0);
+    if (m_port == 0) {
+        throw std::runtime_error("the fake service could not listen");
+    }
+    m_service->setOrigin(QStringLiteral("https://127.0.0.1:%1").arg(m_port));
+}
+
+FakeService::~FakeService() = default;
+
+QUrl FakeService::baseUrl() const {
+    return QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1/").arg(m_port));
+}
+
+QList<SeenRequest> FakeService::requestsTo(const QString& path) const {
+    QList<SeenRequest> found;
+    for (const SeenRequest& request : m_service->seenRequests()) {
+        if (request.path == path) {
+            found << request;
+        }
+    }
+    return found;
+}

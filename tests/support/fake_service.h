@@ -1,0 +1,34 @@
+#pragma once
+
+#include "learning_service.h"
+
+#include <QUrl>
+#include <memory>
+
+// The learning service started in-process on 127.0.0.1 at a random port, over TLS with the
+// build's development certificate (trusted by this build) or with a self-signed one that nothing
+// trusts. It serves the demo data; the account "student" signs in with kPassword.
+class FakeService {
+public:
+    enum class Certificate { Trusted, Untrusted };
+
+    static inline const QString kUsername = QStringLiteral("student");
+    static inline const QString kPassword = QStringLiteral("fake-service-password");
+
+    explicit FakeService(Certificate certificate = Certificate::Trusted);
+    ~FakeService();
+    FakeService(const FakeService&) = delete;
+    FakeService& operator=(const FakeService&) = delete;
+
+    LearningService& service() { return *m_service; }
+    LearningService* operator->() { return m_service.get(); }
+    quint16 port() const { return m_port; }
+    // https://127.0.0.1:<port>/api/v1/
+    QUrl baseUrl() const;
+    // The requests seen on one route path (e.g. "/api/v1/login"), in order.
+    QList<SeenRequest> requestsTo(const QString& path) const;
+
+private:
+    std::unique_ptr<LearningService> m_service;
+    quint16 m_port = 0;
+};

@@ -1,0 +1,318 @@
+#include "learning_service.h"
+
+#include "multipart_form.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+#include <boost/json/serialize.hpp>
+#include <memory>
+
+namespace {
+
+const QString kApiPrefix = QStringLiteral("/api/v1/");
+const QString kStoragePrefix = QStringLiteral("/storage/");
+
+// Routes whose last path segment is an identifier.
+const QStringList kRoutesWithId = {QStringLiteral("units/course"), QStringLiteral("lessons/unit"),
+                                   QStringLiteral("materials/lesson/video"),
+                                   QStringLiteral("lessons/progress")};
+
+QByteArray methodName(QHttpServerRequest::Method method) {
+    switch (method) {
+        case QHttpServerRequest::Method::Get:
+            return "GET";
+        case QHttpServerRequest::Method::Post:
+            return "POST";
+        case QHttpServerRequest::Method::Put:
+            return "PUT";
+        case QHttpServerRequest::Method::Delete:
+            return "DELETE";
+        case QHttpServerRequest::Method::Patch:
+            return "PATCH";
+        case QHttpServerRequest::Method::Head:
+            return "HEAD";
+        case QHttpServerRequest::Method::Options:
+            return "OPTIONS";
+        default:
+            return "OTHER";
+    }
+}
+
+boost::json::string jsonText(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return boost::json::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+QByteArray contentTypeFor(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("svg")) {
+        return "image/svg+xml";
+    }
+    if (suffix == QLatin1String("png")) {
+        return "image/png";
+    }
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+        return "image/jpeg";
+    }
+    if (suffix == QLatin1String("webm")) {
+        return "video/webm";
+    }
+    if (suffix == QLatin1String("mp4")) {
+        return "video/mp4";
+    }
+    return "application/octet-stream";
+}
+
+}  // namespace
+
+LearningService::LearningService(ServiceCatalogue catalogue, QObject* parent)
+    : QAbstractHttpServer(parent), m_catalogue(std::move(catalogue)) {}
+
+LearningService::~LearningService() = default;
+
+quint16 LearningService::start(const QSslCertificate& certificate, const QSslKey& key,
+                               const QHostAddress& address, quint16 port) {
+    // QtHttpServer 6.4 only serves TLS when it is set up before listening.
+    sslSetup(certificate, key);
+    const quint16 bound = listen(address, port);
+    if (bound != 0 && m_origin.isEmpty()) {
+        m_origin = QStringLiteral("https://localhost:%1").arg(bound);
+    }
+    return bound;
+}
+
+void LearningService::setPassword(const QString& username, const QString& password) {
+    m_passwords[username] = password;
+}
+
+QString LearningService::issueToken(const QString& username) {
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+    const QString token = QString::fromLatin1(bytes.toHex());
+    m_tokens.insert(token, username);
+    return token;
+}
+
+bool LearningService::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    SeenRequest seen;
+    seen.method = methodName(request.method());
+    seen.path = request.url().path();
+    seen.query = request.query().queryItems(QUrl::FullyDecoded);
+    seen.headers = request.headers();
+    seen.body = request.body();
+    if (const auto boundary = MultipartForm::boundary(seen.header("Content-Type"))) {
+        seen.formFields = MultipartForm::parse(seen.body, *boundary).value_or(seen.formFields);
+    }
+    m_seen.append(seen);
+
+    QString routeName;
+    QString id;
+    if (seen.path.startsWith(kApiPrefix)) {
+        routeName = seen.path.mid(kApiPrefix.size());
+        for (const QString& withId : kRoutesWithId) {
+            if (routeName.startsWith(withId + QLatin1Char('/'))) {
+                id = routeName.mid(withId.size() + 1);
+                routeName = withId;
+                break;
+            }
+        }
+    }
+
+    const ScriptedReply script = m_scripts.value(routeName);
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    QPointer<QTcpSocket> guard(socket);
+    auto answer = [this, responder, guard, script, seen, routeName, id] {
+        // The client may have gone while the reply was delayed; writing then would crash.
+        if (!guard || guard->state() != QAbstractSocket::ConnectedState) {
+            return;
+        }
+        if (script.dropConnection) {
+            guard->abort();
+            return;
+        }
+        if (script.status) {
+            Reply reply{*script.status, script.body, script.contentType, script.extraHeaders};
+            send(*responder, reply);
+            return;
+        }
+        send(*responder, route(seen, routeName, id));
+    };
+    if (script.delay.count() > 0 || script.dropConnection) {
+        // Aborting is left to the next event-loop turn, when the server is done with the socket.
+        QTimer::singleShot(script.delay, this, answer);
+    } else {
+        answer();
+    }
+    return true;
+}
+
+void LearningService::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+    auto responder = makeResponder(request, socket);
+    send(responder, message(404, QStringLiteral("المسار غير موجود")));
+}
+
+LearningService::Reply LearningService::json(int status, const boost::json::value& body) {
+    return Reply{
+        status, QByteArray::fromStdString(boost::json::serialize(body)), "application/json", {}};
+}
+
+LearningService::Reply LearningService::message(int status, const QString& text) {
+    return json(status, boost::json::object{{"message", jsonText(text)}});
+}
+
+void LearningService::send(QHttpServerResponder& responder, const Reply& reply) {
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    responder.writeHeader("Content-Type", reply.contentType);
+    for (const auto& [name, value] : reply.extraHeaders) {
+        responder.writeHeader(name, value);
+    }
+    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeBody(reply.body);
+}
+
+std::optional<QString> LearningService::signedInUser(const SeenRequest& request) const {
+    const QByteArray authorization = request.header("Authorization");
+    if (!authorization.startsWith("Bearer ")) {
+        return std::nullopt;
+    }
+    const QString token = QString::fromLatin1(authorization.mid(7));
+    const auto found = m_tokens.constFind(token);
+    if (found == m_tokens.cend()) {
+        return std::nullopt;
+    }
+    return *found;
+}
+
+LearningService::Reply LearningService::route(const SeenRequest& request, const QString& routeName,
+                                              const QString& id) {
+    if (request.path.startsWith(kStoragePrefix) && request.method == "GET") {
+        return file(request.path);
+    }
+    if (!request.path.startsWith(kApiPrefix)) {
+        return message(404, QStringLiteral("المسار غير موجود"));
+    }
+    const bool post = request.method == "POST";
+    if (routeName == QLatin1String("login")) {
+        return post ? signIn(request) : message(405, QStringLiteral("الطريقة غير مسموحة"));
+    }
+    const QStringList gets = {QStringLiteral("subjects/user"), QStringLiteral("courses/user"),
+                              QStringLiteral("units/course"), QStringLiteral("lessons/unit"),
+                              QStringLiteral("materials/lesson/video")};
+    const QStringList posts = {QStringLiteral("lessons/progress"), QStringLiteral("logout")};
+    if (!gets.contains(routeName) && !posts.contains(routeName)) {
+        return message(404, QStringLiteral("المسار غير موجود"));
+    }
+    if (posts.contains(routeName) != post) {
+        return message(405, QStringLiteral("الطريقة غير مسموحة"));
+    }
+    const auto account = signedInUser(request);
+    if (!account) {
+        return message(401, QStringLiteral("انتهت الجلسة، يرجى تسجيل الدخول من جديد"));
+    }
+    const auto notFound = message(404, QStringLiteral("العنصر المطلوب غير موجود"));
+    const auto listReply = [&](const std::optional<boost::json::array>& list) {
+        return list ? json(200, boost::json::object{{"data", *list}}) : notFound;
+    };
+
+    if (routeName == QLatin1String("subjects/user")) {
+        return json(200, boost::json::object{{"data", m_catalogue.subjects()}});
+    }
+    if (routeName == QLatin1String("courses/user")) {
+        QString subjectId;
+        for (const auto& [name, value] : request.query) {
+            if (name == QLatin1String("subject_id")) {
+                subjectId = value;
+            }
+        }
+        if (subjectId.isEmpty()) {
+            return json(
+                422,
+                boost::json::object{
+                    {"message", jsonText(QStringLiteral("المادة مطلوبة"))},
+                    {"errors", {{"subject_id", {jsonText(QStringLiteral("حقل المادة مطلوب"))}}}}});
+        }
+        return listReply(m_catalogue.courses(subjectId, m_origin));
+    }
+    if (routeName == QLatin1String("units/course")) {
+        return listReply(m_catalogue.units(id));
+    }
+    if (routeName == QLatin1String("lessons/unit")) {
+        return listReply(m_catalogue.lessons(id, m_progressed.value(*account)));
+    }
+    if (routeName == QLatin1String("materials/lesson/video")) {
+        const auto video = m_catalogue.video(id, m_origin);
+        return video ? json(200, boost::json::object{{"data", *video}}) : notFound;
+    }
+    if (routeName == QLatin1String("lessons/progress")) {
+        if (!m_catalogue.hasLesson(id)) {
+            return notFound;
+        }
+        m_progressed[*account].insert(id);
+        return message(200, QStringLiteral("تم تسجيل تقدّمك في الدرس"));
+    }
+    // logout
+    m_tokens.remove(QString::fromLatin1(request.header("Authorization").mid(7)));
+    return message(200, QStringLiteral("تم تسجيل الخروج بنجاح"));
+}
+
+LearningService::Reply LearningService::signIn(const SeenRequest& request) {
+    QString username;
+    QString password;
+    for (const auto& [name, value] : request.formFields) {
+        if (name == QLatin1String("username")) {
+            username = value;
+        } else if (name == QLatin1String("password")) {
+            password = value;
+        }
+    }
+    boost::json::object errors;
+    if (username.isEmpty()) {
+        errors["username"] = boost::json::array{jsonText(QStringLiteral("حقل اسم المستخدم مطلوب"))};
+    }
+    if (password.isEmpty()) {
+        errors["password"] = boost::json::array{jsonText(QStringLiteral("حقل كلمة المرور مطلوب"))};
+    }
+    if (!errors.empty()) {
+        return json(422, boost::json::object{
+                             {"message", jsonText(QStringLiteral("البيانات المدخلة غير صالحة"))},
+                             {"errors", errors}});
+    }
+    const auto user = m_catalogue.user(username);
+    const auto expected = m_passwords.constFind(username);
+    if (!user || expected == m_passwords.cend() || *expected != password) {
+        return json(422,
+                    boost::json::object{
+                        {"message", jsonText(QStringLiteral("بيانات الدخول غير صحيحة"))},
+                        {"errors",
+                         {{"password",
+                           {jsonText(QStringLiteral("اسم المستخدم أو كلمة المرور غير صحيحة"))}}}}});
+    }
+    return json(200, boost::json::object{
+                         {"message", jsonText(QStringLiteral("تم تسجيل الدخول بنجاح"))},
+                         {"data", {{"token", jsonText(issueToken(username))}, {"user", *user}}}});
+}
+
+LearningService::Reply LearningService::file(const QString& path) const {
+    // Only files inside the storage folder are served, whatever the path says.
+    const QString relative = QDir::cleanPath(path.mid(1));
+    if (relative.startsWith(QLatin1String("..")) || relative.contains(QLatin1String("/../")) ||
+        !relative.startsWith(QLatin1String("storage/"))) {
+        return message(404, QStringLiteral("الملف غير موجود"));
+    }
+    const QString root = QDir(m_catalogue.storageFolder()).canonicalPath();
+    const QString full = QFileInfo(QDir(root).filePath(relative)).canonicalFilePath();
+    QFile content(full);
+    if (full.isEmpty() || !full.startsWith(root + QLatin1Char('/')) || !QFileInfo(full).isFile() ||
+        !content.open(QIODevice::ReadOnly)) {
+        return message(404, QStringLiteral("الملف غير موجود"));
+    }
+    return Reply{200, content.readAll(), contentTypeFor(full), {}};
+}
