@@ -19,14 +19,6 @@ const boost::json::value* present(const boost::json::object& object, std::string
 
 }  // namespace
 
-const boost::json::object& JsonReader::asObject(const boost::json::value& value,
-                                                std::string_view what) {
-    if (!value.is_object()) {
-        throw JsonKindError(std::string(what) + " is not a JSON object");
-    }
-    return value.get_object();
-}
-
 std::optional<QString> JsonReader::text(const boost::json::object& object, std::string_view key) {
     const auto* value = present(object, key);
     if (value == nullptr) {
@@ -118,14 +110,6 @@ boost::json::value JsonReader::toValue(const std::optional<qint64>& integer) {
 
 boost::json::value JsonReader::toValue(const std::optional<bool>& flag) {
     return flag ? boost::json::value(*flag) : boost::json::value(nullptr);
-}
-
-boost::json::value JsonReader::toValue(const std::optional<boost::json::value>& value) {
-    return value ? *value : boost::json::value(nullptr);
-}
-
-QString JsonReader::numberText(const std::optional<JsonNumber>& number) {
-    return number ? numberText(*number) : QString();
 }
 
 QString JsonReader::toQString(const boost::json::string& text) {

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "core/helper/json_kind_error.h"
-
-#include <QList>
 #include <QString>
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
@@ -18,25 +15,6 @@ using JsonNumber = std::variant<qint64, double>;
 class JsonReader {
 public:
     JsonReader() = delete;
-
-    // The value itself as an object; throws JsonKindError when it is another kind.
-    static const boost::json::object& asObject(const boost::json::value& value,
-                                               std::string_view what);
-
-    // One record per element of a JSON array, in order, each made by Record::fromJson; the first
-    // failing element fails the whole list.
-    template <typename Record>
-    static QList<Record> list(const boost::json::value& json) {
-        if (!json.is_array()) {
-            throw JsonKindError("a list of records is not a JSON array");
-        }
-        QList<Record> records;
-        records.reserve(static_cast<qsizetype>(json.get_array().size()));
-        for (const boost::json::value& element : json.get_array()) {
-            records.append(Record::fromJson(element));
-        }
-        return records;
-    }
 
     static std::optional<QString> text(const boost::json::object& object, std::string_view key);
     static std::optional<JsonNumber> number(const boost::json::object& object,
@@ -55,7 +33,6 @@ public:
     static boost::json::value toValue(const std::optional<JsonNumber>& number);
     static boost::json::value toValue(const std::optional<qint64>& integer);
     static boost::json::value toValue(const std::optional<bool>& flag);
-    static boost::json::value toValue(const std::optional<boost::json::value>& value);
 
     static QString toQString(const boost::json::string& text);
     static boost::json::string toJsonString(const QString& text);
@@ -65,6 +42,4 @@ public:
     static QString valueText(const boost::json::value& value);
     // The decimal text of a number; a real keeps its fraction ("7.0").
     static QString numberText(const JsonNumber& number);
-    // As above; an absent number gives the empty text.
-    static QString numberText(const std::optional<JsonNumber>& number);
 };

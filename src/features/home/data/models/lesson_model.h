@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/helper/json_reader.h"
+#include "core/helper/json_fields.h"
 
 #include <QList>
 #include <QString>

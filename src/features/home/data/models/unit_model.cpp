@@ -1,28 +1,28 @@
 #include "features/home/data/models/unit_model.h"
 
 UnitModel UnitModel::fromJson(const boost::json::value& json) {
-    const boost::json::object& object = JsonReader::asObject(json, "unit");
+    const boost::json::object& object = JsonFields::object(json, "unit");
     UnitModel record;
-    record.id = JsonReader::number(object, "id");
-    record.name = JsonReader::text(object, "name");
-    record.description = JsonReader::text(object, "description");
-    record.status = JsonReader::boolean(object, "status");
-    record.course = JsonReader::text(object, "course");
-    record.lesson_formatted_periods = JsonReader::text(object, "lesson_formatted_periods");
+    record.id = JsonFields::number(object, "id");
+    record.name = JsonFields::text(object, "name");
+    record.description = JsonFields::text(object, "description");
+    record.status = JsonFields::boolean(object, "status");
+    record.course = JsonFields::text(object, "course");
+    record.lesson_formatted_periods = JsonFields::text(object, "lesson_formatted_periods");
     return record;
 }
 
 QList<UnitModel> UnitModel::fromJsonList(const boost::json::value& json) {
-    return JsonReader::list<UnitModel>(json);
+    return JsonFields::list<UnitModel>(json);
 }
 
 boost::json::object UnitModel::toJson() const {
     boost::json::object json;
-    json["id"] = JsonReader::toValue(id);
-    json["name"] = JsonReader::toValue(name);
-    json["description"] = JsonReader::toValue(description);
-    json["status"] = JsonReader::toValue(status);
-    json["course"] = JsonReader::toValue(course);
-    json["lesson_formatted_periods"] = JsonReader::toValue(lesson_formatted_periods);
+    json["id"] = JsonFields::toJson(id);
+    json["name"] = JsonFields::toJson(name);
+    json["description"] = JsonFields::toJson(description);
+    json["status"] = JsonFields::toJson(status);
+    json["course"] = JsonFields::toJson(course);
+    json["lesson_formatted_periods"] = JsonFields::toJson(lesson_formatted_periods);
     return json;
 }

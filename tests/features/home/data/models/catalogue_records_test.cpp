@@ -158,7 +158,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, id);
         QFETCH(QString, text);
         const auto lesson = LessonModel::fromJson(parse("{\"id\":" + id + "}"));
-        QCOMPARE(JsonReader::numberText(lesson.id), text);
+        QCOMPARE(JsonFields::decimalText(lesson.id), text);
     }
 };
 
