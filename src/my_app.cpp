@@ -1,17 +1,72 @@
 #include "my_app.h"
 
+#include "core/helper/app_navigator.h"
+#include "core/helper/app_toast.h"
+#include "core/helper/localization.h"
 #include "core/helper/update_checker.h"
+#include "core/shared/controllers/theme/theme_cubit.h"
+#include "core/shared/widgets/navigator.h"
+#include "core/shared/widgets/toast_host.h"
+#include "core/style/app_size.h"
+#include "core/style/app_theme.h"
+#include "features/intro/presentation/splash/screens/splash_screen.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <stdexcept>
 
-MyApp::MyApp(QWidget* parent) : QWidget(parent) {
+MyApp::MyApp(QWidget* parent) : QWidget(parent), m_toastHost(nullptr), m_navigator(nullptr) {
+    setObjectName(QStringLiteral("myApp"));
     setWindowTitle(QStringLiteral("Orvane"));
+    const QSize initial = initialWindowSize();
+    resize(initial);
+    // Every length of the kit scales against this size, taken once.
+    AppSize::captureWindowSize(initial);
+    setLayoutDirection(Localization::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    // Until the stored theme is read the operating system's preference decides.
+    AppTheme::forMode(std::nullopt).apply(this);
+
+    m_toastHost = new ToastHost(this);
+    auto navigator = std::make_unique<Navigator>();
+    m_navigator = navigator.get();
+    m_toastHost->setFrame(std::move(navigator));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_toastHost);
+    AppNavigator::attach(m_navigator);
+    AppToast::attach(m_toastHost);
+
+    m_themeCubit = makeHolder<ThemeCubit>();
+    connect(m_themeCubit.get(), &StateHolderBase::stateEmitted, this, &MyApp::applyTheme);
+    m_themeCubit->getSettings();
+
+    AppNavigator::push(std::make_unique<SplashScreen>());
     initializeApp();
 }
 
-MyApp::~MyApp() = default;
+MyApp::~MyApp() {
+    m_themeCubit->close();
+}
+
+QSize MyApp::initialWindowSize() {
+    // A tall window like the design frame, kept inside the screen.
+    QSize size(420, 840);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize available = screen->availableSize();
+        if (available.height() > 0 && size.height() > available.height() * 9 / 10) {
+            size = size.scaled(QSize(available.width(), available.height() * 9 / 10),
+                               Qt::KeepAspectRatio);
+        }
+    }
+    return size;
+}
+
+void MyApp::applyTheme() {
+    AppTheme::forMode(m_themeCubit->themeMode()).apply(this);
+}
 
 QCoro::Task<> MyApp::initializeApp() {
     QPointer<MyApp> self(this);

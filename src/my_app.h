@@ -3,8 +3,14 @@
 #include <qcoro/qcorotask.h>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
-// The application root: the one window the start-up sequence shows.
+class Navigator;
+class ThemeCubit;
+class ToastHost;
+
+// The application root: the window with the toast host around the frame, which owns the one
+// navigator. The first screen is always the splash screen.
 class MyApp : public QWidget {
     Q_OBJECT
 
@@ -20,6 +26,18 @@ public:
     // a part of either version is not a whole number.
     static bool isVersionHigher(const QString& storeVersion, const QString& installedVersion);
 
+    // The window size the program opens with, before the user resizes it.
+    static QSize initialWindowSize();
+
+    Navigator* navigator() const { return m_navigator; }
+    ToastHost* toastHost() const { return m_toastHost; }
+    ThemeCubit* themeCubit() const { return m_themeCubit.get(); }
+
 private:
     QCoro::Task<> initializeApp();
+    void applyTheme();
+
+    std::shared_ptr<ThemeCubit> m_themeCubit;
+    ToastHost* m_toastHost;
+    Navigator* m_navigator;
 };

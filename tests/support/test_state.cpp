@@ -1,6 +1,8 @@
 #include "support/test_state.h"
 
 #include "core/helper/app_locales.h"
+#include "core/helper/app_navigator.h"
+#include "core/helper/app_toast.h"
 #include "core/helper/localization.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/local/database/hive_service.h"
@@ -24,6 +26,8 @@ void TestState::reset() {
     HiveService::resetForTests();
     Localization::resetForTests();
     AppLocales::resetForTests();
+    AppNavigator::resetForTests();
+    AppToast::resetForTests();
     QFile::remove(settingsFile());
 }
 

@@ -1,8 +1,8 @@
 #include "core/helper/translation_table.h"
 
 #include <QStringList>
-#include <boost/json/parse.hpp>
 #include <stdexcept>
+#include "core/helper/json_text.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ std::optional<QString> asText(const boost::json::value* value) {
 
 TranslationTable TranslationTable::parse(std::string_view json) {
     boost::system::error_code ec;
-    boost::json::value root = boost::json::parse(json, ec);
+    boost::json::value root = JsonText::parse(json, ec);
     if (ec) {
         throw std::runtime_error("translation table is not valid JSON: " + ec.message());
     }

@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <stdexcept>
+#include "core/helper/json_text.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ QCoro::Task<std::unique_ptr<SettingsStore>> SettingsStore::open(QString filePath
 
 boost::json::object SettingsStore::parse(std::string_view text, const QString& origin) {
     boost::system::error_code ec;
-    boost::json::value root = boost::json::parse(text, ec);
+    boost::json::value root = JsonText::parse(text, ec);
     if (ec) {
         throw storeError(
             origin,

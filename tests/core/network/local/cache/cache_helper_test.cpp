@@ -1,4 +1,5 @@
 #include "core/network/local/cache/cache_helper.h"
+#include "core/helper/json_text.h"
 #include "support/await_task.h"
 #include "support/log_capture.h"
 #include "support/test_state.h"
@@ -69,6 +70,8 @@ private Q_SLOTS:
         QTest::newRow("negative integer") << QByteArray("-7") << true << SettingValue(qint64(-7));
         QTest::newRow("boolean") << QByteArray("true") << true << SettingValue(true);
         QTest::newRow("real") << QByteArray("2.5") << true << SettingValue(2.5);
+        QTest::newRow("real whose text is long")
+            << QByteArray("474.59380568556355") << true << SettingValue(474.59380568556355);
         QTest::newRow("real with zero fraction") << QByteArray("7.0") << true << SettingValue(7.0);
         QTest::newRow("null") << QByteArray("null") << false
                               << SettingValue(QStringLiteral("before"));
@@ -84,7 +87,7 @@ private Q_SLOTS:
         QFETCH(SettingValue, stored);
         initStore();
         QVERIFY(save(QStringLiteral("k"), value(QStringLiteral("before").toStdString())));
-        QCOMPARE(save(QStringLiteral("k"), boost::json::parse(json.toStdString())), accepted);
+        QCOMPARE(save(QStringLiteral("k"), JsonText::parse(json.toStdString())), accepted);
         QCOMPARE(CacheHelper::get(QStringLiteral("k")), stored);
 
         // What memory holds is what the next start reads back, kind included.

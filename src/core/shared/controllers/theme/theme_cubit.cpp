@@ -1,0 +1,19 @@
+#include "core/shared/controllers/theme/theme_cubit.h"
+
+#include "core/network/local/cache/cache_helper.h"
+
+QCoro::Task<> ThemeCubit::getSettings() {
+    auto self = keepAlive();
+    const std::optional<QString> theme = CacheHelper::getText(QStringLiteral("theme"));
+    if (!theme) {
+        co_return;
+    }
+    if (*theme == QLatin1String("dark")) {
+        m_themeMode = ThemeMode::Dark;
+    } else if (*theme == QLatin1String("light")) {
+        m_themeMode = ThemeMode::Light;
+    }
+    if (!emitState(ThemeState::ThemeInitial)) {
+        co_return;
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QSvgRenderer>
+#include <QWidget>
+#include <optional>
+
+// An SVG icon from the assets, tinted unless it keeps its own colours, that may be tapped.
+class CustomIcon : public QWidget {
+    Q_OBJECT
+
+public:
+    // `height` defaults to getSize(24), `color` to AppColors::iconPrimary().
+    CustomIcon(const QString& icon, double width, std::optional<double> height = std::nullopt,
+               std::optional<QColor> color = std::nullopt, bool keepColors = false,
+               QWidget* parent = nullptr);
+
+    void setIcon(const QString& icon);
+    QString icon() const { return m_icon; }
+    QColor tint() const { return m_color; }
+    // Taps are only reported (and the pointer changes) once something listens.
+    void setTappable(bool tappable);
+    bool isTappable() const { return m_tappable; }
+
+    // The picture as drawn, at the widget's size and device pixel ratio.
+    QImage render() const;
+
+    QSize sizeHint() const override { return m_box; }
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString m_icon;
+    QSize m_box;
+    QColor m_color;
+    bool m_keepColors;
+    bool m_tappable = false;
+    bool m_pressed = false;
+    mutable QSvgRenderer m_renderer;  // rendering is not const in Qt
+};

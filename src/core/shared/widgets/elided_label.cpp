@@ -1,0 +1,93 @@
+#include "core/shared/widgets/elided_label.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
+    : QWidget(parent), m_text(text), m_maxLines(maxLines) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::setText(const QString& text) {
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment) {
+    m_alignment = alignment;
+    update();
+}
+
+void ElidedLabel::setColor(const QColor& color) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, color);
+    setPalette(palette);
+}
+
+QStringList ElidedLabel::layoutLines(int width) const {
+    QStringList lines;
+    if (width <= 0 || m_text.isEmpty()) {
+        return lines;
+    }
+    QTextLayout layout(m_text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(width);
+        if (lines.size() == m_maxLines - 1) {
+            // The last allowed line takes the rest of the text, cut with an ellipsis.
+            const QString rest = m_text.mid(line.textStart());
+            lines << fontMetrics().elidedText(rest.simplified(), Qt::ElideRight, width);
+            break;
+        }
+        lines << m_text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList ElidedLabel::shownLines() const {
+    return layoutLines(width());
+}
+
+int ElidedLabel::heightForWidth(int width) const {
+    const int count = qMax(1, static_cast<int>(layoutLines(width).size()));
+    return count * fontMetrics().lineSpacing();
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const int width =
+        qMin(fontMetrics().horizontalAdvance(m_text), fontMetrics().averageCharWidth() * 40);
+    return QSize(width, heightForWidth(width));
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    return QSize(fontMetrics().averageCharWidth() * 4, fontMetrics().lineSpacing());
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(font());
+    const QStringList lines = shownLines();
+    const int lineHeight = fontMetrics().lineSpacing();
+    int top = 0;
+    const int total = static_cast<int>(lines.size()) * lineHeight;
+    if (m_alignment & Qt::AlignVCenter) {
+        top = (height() - total) / 2;
+    }
+    for (const QString& line : lines) {
+        QTextOption option(m_alignment & Qt::AlignHorizontal_Mask);
+        option.setTextDirection(line.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        painter.drawText(QRectF(0, top, width(), lineHeight), line, option);
+        top += lineHeight;
+    }
+}

@@ -1,0 +1,159 @@
+#include "core/shared/widgets/image_widget.h"
+
+#include "core/constant/app_svg.h"
+#include "core/helper/app_assets.h"
+#include "core/shared/widgets/image_cache.h"
+#include "core/shared/widgets/skeleton.h"
+#include "core/style/app_size.h"
+
+#include <qcoro/qcoronetworkreply.h>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <cmath>
+
+ImageWidget::Source ImageWidget::sourceOf(const QString& image) {
+    if (image.startsWith(QLatin1String("http"), Qt::CaseSensitive)) {
+        return image.endsWith(QLatin1String("svg"), Qt::CaseSensitive) ? Source::NetworkSvg
+                                                                       : Source::NetworkRaster;
+    }
+    if (image.contains(QLatin1String(".svg"), Qt::CaseSensitive)) {
+        return Source::AssetSvg;
+    }
+    return Source::AssetRaster;
+}
+
+ImageWidget::ImageWidget(const QString& image, double width, double height, QWidget* parent)
+    : QWidget(parent),
+      m_image(image),
+      m_source(sourceOf(image)),
+      m_width(width),
+      m_height(height),
+      m_errorSvg(AppAssets::resource(AppSvg::error)) {
+    setObjectName(QStringLiteral("imageWidget"));
+    m_svg.setAspectRatioMode(Qt::KeepAspectRatio);
+    m_errorSvg.setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
+    setFixedHeight(qRound(height));
+    if (std::isinf(width)) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+        setFixedWidth(qRound(width));
+    }
+
+    switch (m_source) {
+        case Source::NetworkSvg:
+            // Nothing is shown while it loads.
+            fetch(image);
+            break;
+        case Source::NetworkRaster:
+            setDisplay(Display::Placeholder);
+            connect(&Skeleton::instance(), &Skeleton::ticked, this, [this] {
+                if (m_display == Display::Placeholder) {
+                    update();
+                }
+            });
+            fetch(image);
+            break;
+        case Source::AssetSvg:
+            setAccessibleName(QStringLiteral("Orvane Logo"));
+            m_svg.load(AppAssets::resource(image));
+            setDisplay(Display::Svg);
+            break;
+        case Source::AssetRaster:
+            if (m_raster.load(AppAssets::resource(image))) {
+                setDisplay(Display::Raster);
+            } else {
+                showError();
+            }
+            break;
+    }
+}
+
+QSize ImageWidget::sizeHint() const {
+    const int width = std::isinf(m_width) ? AppSize::width(375) : qRound(m_width);
+    return QSize(width, qRound(m_height));
+}
+
+QCoro::Task<> ImageWidget::fetch(QString address) {
+    QPointer<ImageWidget> self(this);
+    QNetworkRequest request{QUrl(address)};
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    std::unique_ptr<QNetworkReply> reply(ImageCache::manager()->get(request));
+    co_await qCoro(reply.get()).waitForFinished();
+    if (!self) {
+        co_return;
+    }
+    const QByteArray body =
+        reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    if (m_source == Source::NetworkSvg) {
+        // An SVG that cannot be fetched has no replacement: the area stays empty.
+        if (!body.isEmpty() && m_svg.load(body)) {
+            setDisplay(Display::Svg);
+        }
+        co_return;
+    }
+    if (!body.isEmpty() && m_raster.loadFromData(body)) {
+        setDisplay(Display::Raster);
+    } else {
+        showError();
+    }
+}
+
+void ImageWidget::showError() {
+    setDisplay(Display::ErrorPicture);
+}
+
+void ImageWidget::setDisplay(Display display) {
+    m_display = display;
+    update();
+    Q_EMIT displayChanged();
+}
+
+void ImageWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box(rect());
+    switch (m_display) {
+        case Display::Nothing:
+            break;
+        case Display::Svg: {
+            // Fitted inside the box without distortion, centred.
+            QSizeF natural = m_svg.viewBoxF().size();
+            if (natural.isEmpty()) {
+                natural = box.size();
+            }
+            const QSizeF fitted = natural.scaled(box.size(), Qt::KeepAspectRatio);
+            QRectF target(QPointF(0, 0), fitted);
+            target.moveCenter(box.center());
+            m_svg.render(&painter, target);
+            break;
+        }
+        case Display::Raster: {
+            const QSizeF fitted = QSizeF(m_raster.size()).scaled(box.size(), Qt::KeepAspectRatio);
+            QRectF target(QPointF(0, 0), fitted);
+            target.moveCenter(box.center());
+            painter.drawImage(target, m_raster);
+            break;
+        }
+        case Display::Placeholder: {
+            QPainterPath shape;
+            const qreal radius = AppSize::getSize(8);
+            shape.addRoundedRect(box, radius, radius);
+            Skeleton::instance().paint(painter, shape, box);
+            break;
+        }
+        case Display::ErrorPicture: {
+            // Scaled to cover the box, cut at its edges.
+            painter.setClipRect(box);
+            const QSizeF covered =
+                m_errorSvg.viewBoxF().size().scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+            QRectF target(QPointF(0, 0), covered);
+            target.moveCenter(box.center());
+            m_errorSvg.render(&painter, target);
+            break;
+        }
+    }
+}

@@ -1,0 +1,244 @@
+#include "core/shared/widgets/navigator.h"
+
+#include "core/shared/widgets/dialog_barrier.h"
+#include "core/shared/widgets/navigator_title_bar.h"
+#include "core/shared/widgets/route_completion.h"
+#include "core/style/app_colors.h"
+
+#include <QKeyEvent>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+Navigator::Navigator(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("navigator"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+Navigator::~Navigator() {
+    // Whoever still waits for a route must not wait for ever.
+    std::vector<std::shared_ptr<RouteCompletion>> pending;
+    for (const Route& route : m_routes) {
+        pending.push_back(route.completion);
+    }
+    m_routes.clear();
+    completeAll(std::move(pending));
+}
+
+void Navigator::completeAll(std::vector<std::shared_ptr<RouteCompletion>> completions) {
+    for (const auto& completion : completions) {
+        completion->complete();
+    }
+}
+
+std::shared_ptr<RouteCompletion> Navigator::push(std::unique_ptr<QWidget> screen) {
+    const bool withBack = topScreenIndex() >= 0;
+    return addScreen(std::move(screen), withBack);
+}
+
+std::shared_ptr<RouteCompletion> Navigator::replaceAll(std::unique_ptr<QWidget> screen) {
+    std::vector<std::shared_ptr<RouteCompletion>> dropped;
+    for (Route& route : m_routes) {
+        dropped.push_back(route.completion);
+        if (route.page) {
+            if (route.dialog) {
+                // A dialog vanishes at once; screens stay painted under the incoming page.
+                route.page->hide();
+                route.page->deleteLater();
+            } else {
+                m_leaving.push_back(route.page);
+            }
+        }
+    }
+    m_routes.clear();
+    auto completion = addScreen(std::move(screen), false);
+    // Completed last: a resumed waiter may navigate again and must see the new stack.
+    completeAll(std::move(dropped));
+    return completion;
+}
+
+std::shared_ptr<RouteCompletion> Navigator::addScreen(std::unique_ptr<QWidget> screen,
+                                                      bool withBack) {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("navigatorPage"));
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, AppColors::white());
+    page->setPalette(palette);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (withBack) {
+        auto* bar = new NavigatorTitleBar(screen->windowTitle(), page);
+        connect(bar, &NavigatorTitleBar::backRequested, this, &Navigator::goBack);
+        column->addWidget(bar);
+    }
+    QWidget* content = screen.release();
+    column->addWidget(content, 1);
+
+    Route route;
+    route.page = page;
+    route.content = content;
+    route.hasBack = withBack;
+    route.completion = std::make_shared<RouteCompletion>();
+    m_routes.push_back(route);
+
+    page->setGeometry(rect());
+    page->show();
+    page->raise();
+    content->setFocus();
+    slide(page, true);
+    Q_EMIT routesChanged();
+    return route.completion;
+}
+
+void Navigator::showDialog(std::unique_ptr<QWidget> content) {
+    QWidget* inner = content.get();
+    auto* barrier = new DialogBarrier(std::move(content), this);
+    barrier->setGeometry(rect());
+    barrier->show();
+    barrier->raise();
+    inner->setFocus();
+
+    Route route;
+    route.page = barrier;
+    route.content = inner;
+    route.dialog = true;
+    route.completion = std::make_shared<RouteCompletion>();
+    m_routes.push_back(route);
+    Q_EMIT routesChanged();
+}
+
+void Navigator::pop() {
+    if (m_routes.size() <= 1) {
+        return;
+    }
+    Route route = m_routes.back();
+    m_routes.pop_back();
+    // The routes that the popped one covered are painted again before it moves away.
+    for (int i = topScreenIndex(); i >= 0 && i < routeCount(); ++i) {
+        if (m_routes[i].page) {
+            m_routes[i].page->show();
+        }
+    }
+    if (route.page) {
+        if (route.dialog) {
+            route.page->hide();
+            route.page->deleteLater();
+        } else {
+            route.page->raise();
+            slide(route.page, false);
+        }
+    }
+    if (QWidget* top = topContent()) {
+        top->setFocus();
+    }
+    Q_EMIT routesChanged();
+    route.completion->complete();
+}
+
+bool Navigator::canGoBack() const {
+    return !m_routes.empty() && !m_routes.back().dialog && m_routes.back().hasBack;
+}
+
+void Navigator::goBack() {
+    if (canGoBack()) {
+        pop();
+    }
+}
+
+bool Navigator::hasDialog() const {
+    for (const Route& route : m_routes) {
+        if (route.dialog) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QWidget* Navigator::topContent() const {
+    return m_routes.empty() ? nullptr : m_routes.back().content.data();
+}
+
+QWidget* Navigator::currentScreen() const {
+    const int index = topScreenIndex();
+    return index < 0 ? nullptr : m_routes[index].content.data();
+}
+
+int Navigator::topScreenIndex() const {
+    for (int i = routeCount() - 1; i >= 0; --i) {
+        if (!m_routes[i].dialog) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void Navigator::slide(QWidget* page, bool in) {
+    // Pages come from the trailing edge and leave towards it: the right in left-to-right, the
+    // left in right-to-left.
+    const int offscreen = layoutDirection() == Qt::RightToLeft ? -width() : width();
+    auto* animation = new QPropertyAnimation(page, "pos", page);
+    animation->setDuration(kSlideMs);
+    animation->setEasingCurve(in ? QEasingCurve::OutCubic : QEasingCurve::InOutCubic);
+    animation->setStartValue(in ? QPoint(offscreen, 0) : QPoint(0, 0));
+    animation->setEndValue(in ? QPoint(0, 0) : QPoint(offscreen, 0));
+    if (in) {
+        page->move(offscreen, 0);
+        connect(animation, &QPropertyAnimation::finished, this, [this, page = QPointer(page)] {
+            if (page && topScreenIndex() >= 0 && m_routes[topScreenIndex()].page == page) {
+                settle();
+            }
+        });
+    } else {
+        connect(animation, &QPropertyAnimation::finished, page, [page] {
+            page->hide();
+            page->deleteLater();
+        });
+    }
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void Navigator::settle() {
+    discardLeaving();
+    const int top = topScreenIndex();
+    for (int i = 0; i < top; ++i) {
+        if (m_routes[i].page) {
+            m_routes[i].page->hide();
+        }
+    }
+}
+
+void Navigator::discardLeaving() {
+    for (const QPointer<QWidget>& page : m_leaving) {
+        if (page) {
+            page->hide();
+            page->deleteLater();
+        }
+    }
+    m_leaving.clear();
+}
+
+void Navigator::resizeEvent(QResizeEvent*) {
+    for (const Route& route : m_routes) {
+        if (route.page) {
+            route.page->resize(size());
+        }
+    }
+    for (const QPointer<QWidget>& page : m_leaving) {
+        if (page) {
+            page->resize(size());
+        }
+    }
+}
+
+void Navigator::keyPressEvent(QKeyEvent* event) {
+    const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+    const bool altLeft = event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier;
+    if ((escape || altLeft) && canGoBack()) {
+        goBack();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+// Kept out of this header: moc cannot parse <coroutine>.
+class RouteCompletion;
+
+// The application frame's stack of routes: screens, and dialogs over them. A pushed screen slides
+// in from the trailing edge; the screens it covers stay alive with their state. Every route has a
+// completion that finishes when the route leaves the stack, for whatever reason.
+class Navigator : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Navigator(QWidget* parent = nullptr);
+    ~Navigator() override;
+
+    // Pushes a screen route; screens pushed over another screen get a title bar with a back
+    // control (the title is the screen's windowTitle()).
+    std::shared_ptr<RouteCompletion> push(std::unique_ptr<QWidget> screen);
+    // Pushes a screen route and drops every other route, dialogs included.
+    std::shared_ptr<RouteCompletion> replaceAll(std::unique_ptr<QWidget> screen);
+    // Pops the topmost route, a dialog or a screen. The last route is never popped: the window
+    // would be left empty.
+    void pop();
+    // Shows a modal dialog route over a dimmed barrier that ignores taps.
+    void showDialog(std::unique_ptr<QWidget> content);
+
+    // True when the topmost route is a screen with a back control.
+    bool canGoBack() const;
+    // The back control's action: pops the topmost screen when it has a back control.
+    void goBack();
+
+    int routeCount() const { return static_cast<int>(m_routes.size()); }
+    bool hasDialog() const;
+    // The content of the topmost route (a screen or a dialog's content), or null.
+    QWidget* topContent() const;
+    // The topmost screen (dialogs skipped), or null.
+    QWidget* currentScreen() const;
+
+    static constexpr int kSlideMs = 300;
+
+Q_SIGNALS:
+    // The stack changed: a route came or went.
+    void routesChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Route {
+        QPointer<QWidget> page;     // what the navigator positions: a screen page or a barrier
+        QPointer<QWidget> content;  // the screen or the dialog's content
+        bool dialog = false;
+        bool hasBack = false;
+        std::shared_ptr<RouteCompletion> completion;
+    };
+
+    std::shared_ptr<RouteCompletion> addScreen(std::unique_ptr<QWidget> screen, bool withBack);
+    void slide(QWidget* page, bool in);
+    // Hides the pages under the topmost screen once nothing moves; covered screens keep their
+    // widgets and state, they are only not painted.
+    void settle();
+    void discardLeaving();
+    int topScreenIndex() const;
+    static void completeAll(std::vector<std::shared_ptr<RouteCompletion>> completions);
+
+    std::vector<Route> m_routes;
+    // Pages that have left the stack but stay painted under an incoming page until it settles.
+    std::vector<QPointer<QWidget>> m_leaving;
+};

@@ -1,0 +1,77 @@
+#include "core/shared/widgets/navigator_title_bar.h"
+
+#include "core/style/app_colors.h"
+#include "core/style/app_size.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+namespace {
+
+// A chevron pointing to the start of the line: left in left-to-right, right in right-to-left.
+QIcon backIcon(int side, Qt::LayoutDirection direction, qreal ratio) {
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(AppColors::appBarForeground(), qMax(2.0, side / 12.0), Qt::SolidLine, Qt::RoundCap,
+             Qt::RoundJoin);
+    painter.setPen(pen);
+    const qreal s = side;
+    QPainterPath chevron;
+    if (direction == Qt::RightToLeft) {
+        chevron.moveTo(s * 0.38, s * 0.2);
+        chevron.lineTo(s * 0.68, s * 0.5);
+        chevron.lineTo(s * 0.38, s * 0.8);
+    } else {
+        chevron.moveTo(s * 0.62, s * 0.2);
+        chevron.lineTo(s * 0.32, s * 0.5);
+        chevron.lineTo(s * 0.62, s * 0.8);
+    }
+    painter.drawPath(chevron);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+NavigatorTitleBar::NavigatorTitleBar(const QString& title, QWidget* parent)
+    : QWidget(parent), m_back(new QToolButton(this)), m_title(new QLabel(title, this)) {
+    setObjectName(QStringLiteral("navigatorTitleBar"));
+    setFixedHeight(AppSize::height(56));
+
+    const int iconSide = AppSize::size(24);
+    m_back->setObjectName(QStringLiteral("navigatorBack"));
+    m_back->setIcon(backIcon(iconSide, layoutDirection(), devicePixelRatioF()));
+    m_back->setIconSize(QSize(iconSide, iconSide));
+    m_back->setAutoRaise(true);
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->setFocusPolicy(Qt::NoFocus);
+    m_back->setFixedSize(AppSize::height(48), AppSize::height(48));
+    m_back->setToolTip(tr("Back"));
+    connect(m_back, &QToolButton::clicked, this, &NavigatorTitleBar::backRequested);
+
+    QFont font = m_title->font();
+    font.setPixelSize(AppSize::size(20));
+    font.setWeight(QFont::Bold);
+    m_title->setFont(font);
+    QPalette palette = m_title->palette();
+    palette.setColor(QPalette::WindowText, AppColors::appBarForeground());
+    m_title->setPalette(palette);
+    m_title->setObjectName(QStringLiteral("navigatorTitle"));
+    m_title->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(AppSize::width(4), 0, AppSize::width(16), 0);
+    row->setSpacing(0);
+    row->addWidget(m_back);
+    row->addWidget(m_title, 1);
+}
+
+void NavigatorTitleBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColors::white());
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+// The title bar of a pushed screen: a back control at the start and the screen's title.
+class NavigatorTitleBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit NavigatorTitleBar(const QString& title, QWidget* parent = nullptr);
+
+    QToolButton* backButton() const { return m_back; }
+
+Q_SIGNALS:
+    void backRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QToolButton* m_back;
+    QLabel* m_title;
+};

@@ -1,0 +1,33 @@
+#include "core/shared/widgets/reload_chip.h"
+
+#include "core/style/app_colors.h"
+#include "core/style/app_size.h"
+#include "core/style/app_theme.h"
+
+#include <QPainter>
+
+ReloadChip::ReloadChip(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setObjectName(QStringLiteral("reloadChip"));
+    setFont(AppTheme::font(AppSize::getSize(12), QFont::Medium));
+    setAlignment(Qt::AlignCenter);
+    setContentsMargins(AppSize::width(12), AppSize::height(8), AppSize::width(12),
+                       AppSize::height(8));
+    setCursor(Qt::PointingHandCursor);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, AppColors::primary());
+    setPalette(palette);
+}
+
+void ReloadChip::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor tint = AppColors::primary();
+        tint.setAlphaF(0.2f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        const qreal radius = AppSize::getSize(12);
+        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    }
+    QLabel::paintEvent(event);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class ToastNotice;
+
+// Wraps the application frame and shows toast notices above it, so they stay over every screen
+// and dialog. Notices stack downwards from the top right corner of the window.
+class ToastHost : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ToastHost(QWidget* parent = nullptr);
+
+    // Takes the frame that fills the host.
+    void setFrame(std::unique_ptr<QWidget> frame);
+    QWidget* frame() const { return m_frame; }
+
+    ToastNotice* showNotice(const QString& message, const QColor& background);
+    QList<ToastNotice*> notices() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange();
+
+    QPointer<QWidget> m_frame;
+    QList<QPointer<ToastNotice>> m_notices;
+};

@@ -1,0 +1,116 @@
+#include "features/intro/presentation/splash/screens/splash_screen.h"
+
+#include "core/helper/app_assets.h"
+#include "core/helper/app_navigator.h"
+#include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
+#include "features/home/presentation/screens/home_screen.h"
+#include "features/intro/presentation/onboarding/screens/onboarding_screen.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QMovie>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+SplashScreen::SplashScreen(QWidget* parent)
+    : QWidget(parent),
+      m_movie(new QMovie(AppAssets::resource(QStringLiteral("assets/gif/orvane.gif")), QByteArray(),
+                         this)),
+      m_fade(new QVariantAnimation(this)),
+      m_routeTimer(new QTimer(this)) {
+    setObjectName(QStringLiteral("splashScreen"));
+    setAutoFillBackground(true);
+
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    m_fade->setDuration(kFadeMs);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_opacity = value.toDouble();
+        update();
+    });
+
+    // The file's own frame delays drive the frames; it loops as the file says (for ever).
+    m_movie->setCacheMode(QMovie::CacheAll);
+    connect(m_movie, &QMovie::frameChanged, this, &SplashScreen::onFrame);
+    if (m_movie->isValid()) {
+        m_movie->start();
+    } else {
+        qWarning().noquote() << "Can not load image";
+        m_errorPanel = new QLabel(QStringLiteral("Can not load image"), this);
+        m_errorPanel->setObjectName(QStringLiteral("splashError"));
+        m_errorPanel->setAlignment(Qt::AlignCenter);
+        auto* column = new QVBoxLayout(this);
+        column->addWidget(m_errorPanel);
+    }
+
+    navigateBasedOnState();
+}
+
+SplashScreen::~SplashScreen() = default;
+
+void SplashScreen::navigateBasedOnState() {
+    // The settings are read now; a change during the pause does not change the choice.
+    m_target = SplashRoute::decide();
+    if (!m_target) {
+        return;
+    }
+    // A coarse timer may fire up to 5 % early; the next screen must never come before 3 s.
+    m_routeTimer->setTimerType(Qt::PreciseTimer);
+    m_routeTimer->setSingleShot(true);
+    m_routeTimer->setInterval(kRouteDelayMs);
+    connect(m_routeTimer, &QTimer::timeout, this, &SplashScreen::route);
+    m_routeTimer->start();
+}
+
+void SplashScreen::route() {
+    std::unique_ptr<QWidget> next;
+    switch (*m_target) {
+        case SplashRoute::Target::Home:
+            next = std::make_unique<HomeScreen>();
+            break;
+        case SplashRoute::Target::Onboarding:
+            next = std::make_unique<OnboardingScreen>();
+            break;
+        case SplashRoute::Target::SignIn:
+            next = std::make_unique<SignInScreen>();
+            break;
+    }
+    // This screen goes away with the rest of the stack.
+    AppNavigator::remove(std::move(next));
+}
+
+void SplashScreen::onFrame() {
+    if (!m_started) {
+        m_started = true;
+        m_fade->start();
+    }
+    update();
+}
+
+QRect SplashScreen::pictureRect() const {
+    const QSize frame = m_movie->currentImage().size();
+    if (frame.isEmpty()) {
+        return {};
+    }
+    // At its own size, shrunk to fit a smaller window, never enlarged.
+    QSize shown = frame;
+    if (frame.width() > width() || frame.height() > height()) {
+        shown = frame.scaled(size(), Qt::KeepAspectRatio);
+    }
+    QRect target(QPoint(0, 0), shown);
+    target.moveCenter(rect().center());
+    return target;
+}
+
+void SplashScreen::paintEvent(QPaintEvent*) {
+    if (m_errorPanel || !m_started) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setOpacity(m_opacity);
+    // Fast filtering when the frame is scaled down.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(pictureRect(), m_movie->currentImage());
+}

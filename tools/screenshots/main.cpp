@@ -1,0 +1,157 @@
+// Renders each screen of the program at a fixed window size, in both locales, into PNG files:
+//   orvane-screenshots OUTPUT_DIR
+// It runs offscreen with a scratch settings folder, so it never touches the user's settings.
+// Later screens add a shot to shootLocale().
+
+#include "core/helper/app_locales.h"
+#include "core/helper/app_navigator.h"
+#include "core/helper/app_toast.h"
+#include "core/helper/localization.h"
+#include "core/network/local/cache/cache_helper.h"
+#include "core/shared/dialogs/custom_dialog.h"
+#include "core/shared/widgets/custom_button.h"
+#include "core/shared/widgets/custom_error.h"
+#include "core/shared/widgets/navigator.h"
+#include "core/shared/widgets/page_controller.h"
+#include "core/style/app_colors.h"
+#include "core/style/app_size.h"
+#include "core/style/app_theme.h"
+#include "features/intro/presentation/onboarding/controllers/onboarding_cubit.h"
+#include "features/intro/presentation/onboarding/screens/onboarding_screen.h"
+#include "my_app.h"
+
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The window every shot is taken at, in logical pixels.
+const QSize kWindow(420, 840);
+
+struct Shooter {
+    QDir out;
+    int failures = 0;
+
+    void save(QWidget* window, const QString& name) {
+        const QString path = out.filePath(name + QStringLiteral(".png"));
+        if (window->grab().save(path)) {
+            std::printf("%s\n", qPrintable(path));
+        } else {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+            ++failures;
+        }
+    }
+};
+
+QCoro::Task<> openStore(QString locale) {
+    CacheHelper::resetForTests();
+    Localization::resetForTests();
+    AppLocales::resetForTests();
+    AppNavigator::resetForTests();
+    AppToast::resetForTests();
+    QFile::remove(CacheHelper::settingsFilePath());
+    co_await CacheHelper::init();
+    co_await CacheHelper::save(QStringLiteral("locale"), locale);
+    co_await CacheHelper::save(QStringLiteral("lang"), locale.left(2));
+    co_await Localization::ready(locale);
+    co_await AppLocales::init();
+    Localization::loadTable();
+    QGuiApplication::setLayoutDirection(Localization::isRightToLeft() ? Qt::RightToLeft
+                                                                      : Qt::LeftToRight);
+}
+
+std::unique_ptr<QWidget> sampleDialog() {
+    auto dialog = std::make_unique<CustomDialog>();
+    auto title = std::make_unique<QLabel>(Localization::text(QStringLiteral("core.error_title")));
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    title->setFont(AppTheme::font(AppTheme::light().dialogTitleSize(), QFont::Bold));
+    auto text = std::make_unique<QLabel>(Localization::text(QStringLiteral("core.error_desc")));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setFont(AppTheme::font(AppTheme::light().dialogContentSize()));
+    dialog->addChild(std::move(title));
+    dialog->addSpacing(AppSize::height(12));
+    dialog->addChild(std::move(text));
+    dialog->addSpacing(AppSize::height(24));
+    dialog->addChild(
+        std::make_unique<CustomButton>(Localization::text(QStringLiteral("core.reload"))));
+    return dialog;
+}
+
+QCoro::Task<> shootLocale(Shooter& shooter, QString locale, QString tag) {
+    co_await openStore(locale);
+    auto app = std::make_unique<MyApp>();
+    app->setFixedSize(kWindow);
+    app->show();
+    co_await QCoro::sleepFor(1200ms);
+    shooter.save(app.get(), QStringLiteral("splash_") + tag);
+
+    AppNavigator::remove(std::make_unique<OnboardingScreen>());
+    co_await QCoro::sleepFor(600ms);
+    auto* onboarding = qobject_cast<OnboardingScreen*>(app->navigator()->currentScreen());
+    for (int page = 0; page < 3; ++page) {
+        onboarding->cubit()->pageController()->jumpTo(page);
+        co_await QCoro::sleepFor(100ms);
+        shooter.save(app.get(), QStringLiteral("onboarding_%1_").arg(page + 1) + tag);
+    }
+
+    AppNavigator::dialog(sampleDialog());
+    AppToast::error(Localization::text(QStringLiteral("failure.no_internet")));
+    AppToast::success(Localization::text(QStringLiteral("welcome")));
+    co_await QCoro::sleepFor(300ms);
+    shooter.save(app.get(), QStringLiteral("toast_over_dialog_") + tag);
+    AppNavigator::pop();
+
+    // A pushed screen, with its title bar, once the notices have closed.
+    auto error = std::make_unique<CustomError>();
+    error->setWindowTitle(Localization::text(QStringLiteral("core.error_title")));
+    AppNavigator::push(std::move(error));
+    co_await QCoro::sleepFor(3500ms);
+    shooter.save(app.get(), QStringLiteral("error_panel_") + tag);
+}
+
+QCoro::Task<> shootAll(QString folder) {
+    Shooter shooter{QDir(folder)};
+    co_await shootLocale(shooter, QStringLiteral("ar_EG"), QStringLiteral("ar"));
+    co_await shootLocale(shooter, QStringLiteral("en_US"), QStringLiteral("en"));
+    QCoreApplication::exit(shooter.failures == 0 ? 0 : 1);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: orvane-screenshots OUTPUT_DIR\n");
+        return 2;
+    }
+    // A scratch home for the settings store and the picture cache.
+    QTemporaryDir scratch;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("cache"))));
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orvane"));
+    // One window per locale: closing the first must not end the run.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+    AppSize::captureWindowSize(kWindow);
+    QMetaObject::invokeMethod(
+        &app, [folder] { shootAll(folder); }, Qt::QueuedConnection);
+    return QApplication::exec();
+}
