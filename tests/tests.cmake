@@ -24,3 +24,4 @@ orvane_add_test(presentation_kit_test SOURCES core/shared/widgets/presentation_k
 orvane_add_test(theme_test SOURCES core/shared/controllers/theme/theme_test.cpp)
 orvane_add_test(splash_screen_test SOURCES features/intro/splash_screen_test.cpp)
 orvane_add_test(onboarding_test SOURCES features/intro/onboarding_test.cpp)
+orvane_add_test(sign_in_test SOURCES features/auth/sign_in_test.cpp)
