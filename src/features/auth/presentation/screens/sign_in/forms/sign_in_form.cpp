@@ -72,11 +72,8 @@ SignInForm::SignInForm(QWidget* parent) : QWidget(parent), m_cubit(AuthCubit::ge
     redraw();
 }
 
-SignInForm::~SignInForm() {
-    if (!m_cubit->isClosed()) {
-        m_cubit->formKey().unbind();
-    }
-}
+// The holder may already be gone when the screen deletes its children; closing it unbound the form.
+SignInForm::~SignInForm() = default;
 
 bool SignInForm::validate() {
     // Both fields show their message, so no short-circuit here.
