@@ -24,3 +24,4 @@ orvane_add_test(dio_helper_test SOURCES core/network/remote/apis/dio_helper_test
 orvane_add_test(auth_repo_test SOURCES features/auth/auth_repo_test.cpp)
 orvane_add_test(user_model_test SOURCES core/shared/features/user/user_model_test.cpp)
 orvane_add_test(app_helper_test SOURCES core/helper/app_helper_test.cpp)
+orvane_add_test(sign_in_test SOURCES features/auth/sign_in_test.cpp)

@@ -1,6 +1,6 @@
 #include "core/network/errors/server_failure.h"
 
-#include "core/helper/json_reader.h"
+#include "core/helper/json_value_text.h"
 #include "core/helper/localization.h"
 
 #include <QStringList>
@@ -52,7 +52,7 @@ ServerFailure ServerFailure::fromResponse(const DioResponse& response) {
         if (message == nullptr || !message->is_string()) {
             throw std::runtime_error("the error response has neither errors nor a message text");
         }
-        return ServerFailure(JsonReader::toQString(message->get_string()));
+        return ServerFailure(JsonValueText::toQString(message->get_string()));
     }
     if (!errors->is_object()) {
         throw std::runtime_error("the error response's errors entry is not an object");
@@ -72,7 +72,7 @@ ServerFailure ServerFailure::fromResponse(const DioResponse& response) {
         }
         const auto& key = entry.key();
         lines << QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) +
-                     QStringLiteral(": ") + JsonReader::valueText(messages.front());
+                     QStringLiteral(": ") + JsonValueText::text(messages.front());
     }
     return ServerFailure(lines.join(QLatin1Char('\n')));
 }

@@ -1,7 +1,8 @@
 #include "core/network/remote/apis/dio_helper.h"
 
 #include "build_config.h"
-#include "core/helper/json_reader.h"
+#include "core/helper/json_text.h"
+#include "core/helper/json_value_text.h"
 #include "core/network/remote/apis/dio_interceptors.h"
 
 #include <qcoro/qcoronetworkreply.h>
@@ -12,7 +13,6 @@
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QUrlQuery>
-#include <boost/json/parse.hpp>
 
 namespace {
 
@@ -30,7 +30,7 @@ void appendQueryValue(QUrlQuery& query, const QString& name, const boost::json::
         }
         return;
     }
-    query.addQueryItem(name, value.is_null() ? QString() : JsonReader::valueText(value));
+    query.addQueryItem(name, value.is_null() ? QString() : JsonValueText::text(value));
 }
 
 bool isJsonContentType(const QByteArray& contentType) {
@@ -192,8 +192,8 @@ DioResponse DioHelper::readResponse(QNetworkReply& reply, int status) {
             return response;
         }
         boost::system::error_code parseError;
-        boost::json::value value = boost::json::parse(
-            boost::json::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        boost::json::value value = JsonText::parse(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
             parseError);
         if (parseError) {
             throw DioError(DioErrorKind::Unknown,

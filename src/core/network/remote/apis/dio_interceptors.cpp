@@ -1,8 +1,10 @@
 #include "core/network/remote/apis/dio_interceptors.h"
 
 #include "core/helper/app_locales.h"
+#include "core/helper/app_navigator.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/remote/apis/dio_helper.h"
+#include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
 
 QCoro::Task<> AppInterceptors::onRequest(RequestOptions& options) {
     const std::optional<QString> token = CacheHelper::getText(QStringLiteral("token"));
@@ -20,5 +22,7 @@ QCoro::Task<> AppInterceptors::onRequest(RequestOptions& options) {
 QCoro::Task<> AppInterceptors::onResponse(const DioResponse& response) {
     if (response.statusCode == 401) {
         co_await CacheHelper::remove();
+        // Not awaited: the task runs until that screen leaves the stack.
+        AppNavigator::remove(std::make_unique<SignInScreen>());
     }
 }

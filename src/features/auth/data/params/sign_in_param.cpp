@@ -1,15 +1,15 @@
 #include "features/auth/data/params/sign_in_param.h"
 
 #include "core/helper/app_helper.h"
-#include "core/helper/json_reader.h"
+#include "core/helper/json_value_text.h"
 
 QCoro::Task<boost::json::object> SignInParam::toJson() const {
     const AppHelper::DeviceInfo facts = co_await AppHelper::getDeviceInfo();
     boost::json::object object;
-    object["password"] = JsonReader::toJsonString(password);
-    object["username"] = JsonReader::toJsonString(username);
+    object["password"] = JsonValueText::toJsonString(password);
+    object["username"] = JsonValueText::toJsonString(username);
     const auto model = facts.constFind(QStringLiteral("model"));
-    object["imie"] = model != facts.cend() ? boost::json::value(JsonReader::toJsonString(*model))
+    object["imie"] = model != facts.cend() ? boost::json::value(JsonValueText::toJsonString(*model))
                                            : boost::json::value(nullptr);
     co_return object;
 }

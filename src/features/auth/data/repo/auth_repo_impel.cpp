@@ -1,6 +1,6 @@
 #include "features/auth/data/repo/auth_repo_impel.h"
 
-#include "core/helper/json_reader.h"
+#include "core/helper/json_value_text.h"
 #include "core/network/errors/server_failure.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/remote/apis/dio_helper.h"
@@ -25,7 +25,7 @@ QCoro::Task<Outcome<UserModel>> AuthRepoImpel::signIn(SignInParam param) {
         const boost::json::object data = dataValue->get_object();
         // Only a text token is kept: nothing else could be sent back as a bearer token.
         if (const auto* token = data.if_contains("token"); token != nullptr && token->is_string()) {
-            QString text = JsonReader::toQString(token->get_string());
+            QString text = JsonValueText::toQString(token->get_string());
             co_await CacheHelper::save(QStringLiteral("token"), std::move(text));
         }
         const auto* user = data.if_contains("user");

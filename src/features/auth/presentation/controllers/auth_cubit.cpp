@@ -1,6 +1,9 @@
 #include "features/auth/presentation/controllers/auth_cubit.h"
 
 #include "core/helper/app_helper.h"
+#include "core/helper/app_navigator.h"
+#include "core/helper/app_toast.h"
+#include "features/home/presentation/screens/home_screen.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -49,12 +52,14 @@ QCoro::Task<> AuthCubit::signIn() {
             if (!emitState(AuthStates::Error)) {
                 return;
             }
-            Q_UNUSED(failure);
+            AppToast::error(failure.message());
         },
         [this](const UserModel&) {
             if (!emitState(AuthStates::Success)) {
                 return;
             }
+            // Not awaited: the task runs until the home screen leaves the stack.
+            AppNavigator::remove(std::make_unique<HomeScreen>());
         });
 }
 

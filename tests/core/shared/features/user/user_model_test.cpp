@@ -1,5 +1,4 @@
 #include "core/shared/features/user/models/user_model.h"
-#include "core/helper/json_kind_error.h"
 #include "support/test_state.h"
 
 #include <QTest>
@@ -45,7 +44,7 @@ private Q_SLOTS:
         bool ok = true;
         try {
             (void)UserModel::fromJson(parse(json));
-        } catch (const JsonKindError&) {
+        } catch (const std::runtime_error&) {
             ok = false;
         }
         QCOMPARE(ok, accepted);

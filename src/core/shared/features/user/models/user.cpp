@@ -2,32 +2,32 @@
 
 User User::fromJson(const boost::json::object& object) {
     User user;
-    user.id = JsonReader::number(object, "id");
-    user.name = JsonReader::text(object, "name");
-    user.email = JsonReader::text(object, "email");
-    user.username = JsonReader::text(object, "username");
-    user.status = JsonReader::boolean(object, "status");
-    user.type = JsonReader::text(object, "type");
-    user.full_name = JsonReader::text(object, "full_name");
-    user.grade_room = JsonReader::text(object, "grade_room");
-    user.user_code = JsonReader::text(object, "user_code");
-    user.gender = JsonReader::text(object, "gender");
-    user.avater = JsonReader::text(object, "avater");
+    user.id = JsonFields::number(object, "id");
+    user.name = JsonFields::text(object, "name");
+    user.email = JsonFields::text(object, "email");
+    user.username = JsonFields::text(object, "username");
+    user.status = JsonFields::boolean(object, "status");
+    user.type = JsonFields::text(object, "type");
+    user.full_name = JsonFields::text(object, "full_name");
+    user.grade_room = JsonFields::text(object, "grade_room");
+    user.user_code = JsonFields::text(object, "user_code");
+    user.gender = JsonFields::text(object, "gender");
+    user.avater = JsonFields::text(object, "avater");
     return user;
 }
 
 boost::json::object User::toJson() const {
     boost::json::object object;
-    object["id"] = JsonReader::toValue(id);
-    object["name"] = JsonReader::toValue(name);
-    object["email"] = JsonReader::toValue(email);
-    object["username"] = JsonReader::toValue(username);
-    object["status"] = JsonReader::toValue(status);
-    object["type"] = JsonReader::toValue(type);
-    object["full_name"] = JsonReader::toValue(full_name);
-    object["grade_room"] = JsonReader::toValue(grade_room);
-    object["user_code"] = JsonReader::toValue(user_code);
-    object["gender"] = JsonReader::toValue(gender);
-    object["avater"] = JsonReader::toValue(avater);
+    object["id"] = JsonFields::toJson(id);
+    object["name"] = JsonFields::toJson(name);
+    object["email"] = JsonFields::toJson(email);
+    object["username"] = JsonFields::toJson(username);
+    object["status"] = JsonFields::toJson(status);
+    object["type"] = JsonFields::toJson(type);
+    object["full_name"] = JsonFields::toJson(full_name);
+    object["grade_room"] = JsonFields::toJson(grade_room);
+    object["user_code"] = JsonFields::toJson(user_code);
+    object["gender"] = JsonFields::toJson(gender);
+    object["avater"] = JsonFields::toJson(avater);
     return object;
 }

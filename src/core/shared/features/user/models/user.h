@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/helper/json_reader.h"
+#include "core/helper/json_fields.h"
 
 #include <QString>
 #include <boost/json/object.hpp>
 #include <optional>
 
 // The signed-in user's profile fields as the service sends them. Every field is optional; kinds are
-// checked exactly and nothing is converted (fromJson throws JsonKindError on a wrong kind).
+// checked exactly and nothing is converted (fromJson throws std::runtime_error on a wrong kind).
 class User {
 public:
     static User fromJson(const boost::json::object& object);

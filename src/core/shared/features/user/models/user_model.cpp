@@ -2,10 +2,10 @@
 
 UserModel UserModel::fromJson(const boost::json::object& object) {
     UserModel model;
-    if (const auto user = JsonReader::object(object, "user")) {
-        model.user = User::fromJson(*user);
+    if (const auto* user = object.if_contains("user"); user != nullptr && !user->is_null()) {
+        model.user = User::fromJson(JsonFields::object(*user, "user"));
     }
-    model.token = JsonReader::text(object, "token");
+    model.token = JsonFields::text(object, "token");
     return model;
 }
 
@@ -14,6 +14,6 @@ boost::json::object UserModel::toJson() const {
     if (user) {
         object["user"] = user->toJson();
     }
-    object["token"] = JsonReader::toValue(token);
+    object["token"] = JsonFields::toJson(token);
     return object;
 }

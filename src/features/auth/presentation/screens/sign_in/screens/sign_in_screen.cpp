@@ -6,24 +6,53 @@
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
+#include "features/auth/data/repo/auth_repo_impel.h"
+#include "features/auth/presentation/controllers/auth_cubit.h"
+#include "features/auth/presentation/screens/sign_in/forms/sign_in_form.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
-SignInScreen::SignInScreen(QWidget* parent) : QWidget(parent) {
+SignInScreen::SignInScreen(QWidget* parent)
+    : QWidget(parent), m_cubit(makeHolder<AuthCubit>(std::make_shared<AuthRepoImpel>())) {
     setObjectName(QStringLiteral("signInScreen"));
-    auto* logo =
-        new ImageWidget(AppImages::logo, AppSize::getWidth(120), AppSize::getHeight(120), this);
-    auto* title = new QLabel(Localization::text(QStringLiteral("sign_in.login")), this);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, AppColors::white());
+    setPalette(background);
+    m_cubit->provideTo(this);
+
+    auto* content = new QWidget(this);
+    auto* title = new QLabel(Localization::text(QStringLiteral("sign_in.login")), content);
+    title->setObjectName(QStringLiteral("signInTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setFont(AppTheme::font(AppSize::getSize(24), QFont::Bold));
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, AppColors::typographyHeading());
-    title->setPalette(palette);
-    auto* column = new QVBoxLayout(this);
-    column->addStretch(1);
-    column->addWidget(logo, 0, Qt::AlignHCenter);
-    column->addSpacing(AppSize::height(16));
+    title->setFont(AppTheme::font(AppSize::getSize(20), QFont::DemiBold));
+    QPalette ink = title->palette();
+    ink.setColor(QPalette::WindowText, AppColors::appBarForeground());
+    title->setPalette(ink);
+    auto* logo =
+        new ImageWidget(AppImages::logo, AppSize::getWidth(110), AppSize::getHeight(110), content);
+    auto* form = new SignInForm(content);
+
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(AppSize::padding({.horizontal = 16, .vertical = 16}).toMargins());
     column->addWidget(title);
+    column->addWidget(logo, 0, Qt::AlignHCenter);
+    column->addWidget(form);
     column->addStretch(1);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+}
+
+SignInScreen::~SignInScreen() {
+    // An operation still in flight keeps the holder alive; its later emissions are refused.
+    m_cubit->close();
 }
