@@ -195,6 +195,12 @@ DioResponse DioHelper::readResponse(QNetworkReply& reply, int status) {
         boost::json::value value = JsonText::parse(
             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
             parseError);
+        if (parseError && status >= 500) {
+            // A failing server's broken body must not hide that it failed: it stays text, and the
+            // status makes it a bad response.
+            response.body = QString::fromUtf8(bytes);
+            return response;
+        }
         if (parseError) {
             throw DioError(DioErrorKind::Unknown,
                            QStringLiteral("The response is not valid JSON: ") +

@@ -1,0 +1,123 @@
+#include "features/home/presentation/controllers/home_cubit.h"
+
+#include "core/helper/app_navigator.h"
+#include "core/helper/app_toast.h"
+#include "core/network/local/cache/cache_helper.h"
+#include "features/intro/presentation/splash/screens/splash_screen.h"
+
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+const char* const kProvidedProperty = "orvaneHomeCubit";
+}
+
+HomeCubit::HomeCubit(std::shared_ptr<HomeRepo> homeRepo)
+    : StateHolder<HomeState>(HomeState::HomeInitial), m_homeRepo(std::move(homeRepo)) {}
+
+HomeCubit::~HomeCubit() = default;
+
+HomeCubit* HomeCubit::get(const QWidget* context) {
+    for (const QWidget* widget = context; widget != nullptr; widget = widget->parentWidget()) {
+        const QVariant provided = widget->property(kProvidedProperty);
+        if (provided.isValid()) {
+            return qobject_cast<HomeCubit*>(provided.value<QObject*>());
+        }
+    }
+    return nullptr;
+}
+
+void HomeCubit::provideTo(QWidget* owner) {
+    owner->setProperty(kProvidedProperty, QVariant::fromValue<QObject*>(this));
+}
+
+template <typename T, typename Field>
+QCoro::Task<> HomeCubit::fetch(std::function<QCoro::Task<Outcome<T>>()> request,
+                               Field HomeCubit::*field) {
+    auto self = keepAlive();
+    if (!emitState(HomeState::SubjectLoading)) {
+        co_return;
+    }
+    const Outcome<T> outcome = co_await request();
+    if (outcome.isFailure()) {
+        const QString message = outcome.fold([](const Failure& f) { return f.message(); },
+                                             [](const T&) { return QString(); });
+        if (emitState(HomeState::SubjectError)) {
+            AppToast::error(message);
+        }
+        co_return;
+    }
+    this->*field = outcome.fold([](const Failure&) { return T(); }, [](const T& v) { return v; });
+    (void)emitState(HomeState::SubjectSuccess);
+}
+
+QCoro::Task<> HomeCubit::getSubjects() {
+    HomeRepo* repo = m_homeRepo.get();
+    return fetch<QList<SubjectModel>>([repo] { return repo->getSubjects(); },
+                                      &HomeCubit::m_subjects);
+}
+
+QCoro::Task<> HomeCubit::getCourses(QString subjectId) {
+    HomeRepo* repo = m_homeRepo.get();
+    return fetch<QList<CourseModel>>([repo, subjectId] { return repo->getCourses(subjectId); },
+                                     &HomeCubit::m_courses);
+}
+
+QCoro::Task<> HomeCubit::getUnits(QString courseId) {
+    HomeRepo* repo = m_homeRepo.get();
+    return fetch<QList<UnitModel>>([repo, courseId] { return repo->getUnits(courseId); },
+                                   &HomeCubit::m_units);
+}
+
+QCoro::Task<> HomeCubit::getLessons(QString unitId) {
+    HomeRepo* repo = m_homeRepo.get();
+    return fetch<QList<LessonModel>>([repo, unitId] { return repo->getLessons(unitId); },
+                                     &HomeCubit::m_lessons);
+}
+
+QCoro::Task<> HomeCubit::getVideo(QString lessonId) {
+    HomeRepo* repo = m_homeRepo.get();
+    return fetch<VideoModel>([repo, lessonId] { return repo->getVideo(lessonId); },
+                             &HomeCubit::m_video);
+}
+
+QCoro::Task<> HomeCubit::setLessonProgress(QString lessonId) {
+    auto self = keepAlive();
+    if (!emitState(HomeState::LessonProgressLoading)) {
+        co_return;
+    }
+    const Outcome<QString> outcome = co_await m_homeRepo->setLessonProgress(std::move(lessonId));
+    if (outcome.isFailure()) {
+        const QString message = outcome.fold([](const Failure& f) { return f.message(); },
+                                             [](const QString&) { return QString(); });
+        if (emitState(HomeState::LessonProgressError)) {
+            AppToast::error(message);
+        }
+        co_return;
+    }
+    (void)emitState(HomeState::SubjectSuccess);
+}
+
+QCoro::Task<> HomeCubit::logout() {
+    auto self = keepAlive();
+    if (!emitState(HomeState::LogoutLoading)) {
+        co_return;
+    }
+    const Outcome<QString> outcome = co_await m_homeRepo->logout();
+    if (outcome.isFailure()) {
+        const QString message = outcome.fold([](const Failure& f) { return f.message(); },
+                                             [](const QString&) { return QString(); });
+        if (emitState(HomeState::LogoutError)) {
+            AppToast::error(message);
+        }
+        co_return;
+    }
+    const QString message = outcome.fold([](const Failure&) { return QString(); },
+                                         [](const QString& text) { return text; });
+    co_await CacheHelper::removeAll();
+    // The student asked to leave and the service has ended the session: even when the dialog was
+    // closed meanwhile (its holder refuses the state), the app starts over signed out.
+    (void)emitState(HomeState::LogoutSuccess);
+    AppToast::success(message);
+    AppNavigator::remove(std::make_unique<SplashScreen>());
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/state/state_holder.h"
+#include "features/home/data/repo/home_repo.h"
+#include "features/home/presentation/controllers/home_state.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+// The holder behind each catalogue screen, the video screen and the logout dialog: one per screen,
+// over its own repository. It keeps the last list or video it received, shows failures as error
+// toasts, and carries out the progress report and the logout.
+class HomeCubit : public StateHolder<HomeState> {
+    Q_OBJECT
+
+public:
+    ~HomeCubit() override;
+
+    // The holder that `context` or its nearest ancestor provides, or null.
+    static HomeCubit* get(const QWidget* context);
+    void provideTo(QWidget* owner);
+
+    // Each emits SubjectLoading at once, then SubjectSuccess with its field set, or SubjectError
+    // followed by an error toast. A failed fetch keeps the field as it was.
+    QCoro::Task<> getSubjects();
+    QCoro::Task<> getCourses(QString subjectId);
+    QCoro::Task<> getUnits(QString courseId);
+    QCoro::Task<> getLessons(QString unitId);
+    QCoro::Task<> getVideo(QString lessonId);
+
+    // LessonProgressLoading, then SubjectSuccess (no toast, no field changes) or
+    // LessonProgressError with an error toast.
+    QCoro::Task<> setLessonProgress(QString lessonId);
+
+    // LogoutLoading; on success the whole store is cleared, LogoutSuccess follows with the
+    // service's message as a success toast and a new splash screen as the only route; on failure
+    // LogoutError and an error toast, with nothing cleared.
+    QCoro::Task<> logout();
+
+    HomeRepo& homeRepo() { return *m_homeRepo; }
+    const QList<SubjectModel>& subjects() const { return m_subjects; }
+    const QList<CourseModel>& courses() const { return m_courses; }
+    const QList<UnitModel>& units() const { return m_units; }
+    const QList<LessonModel>& lessons() const { return m_lessons; }
+    const std::optional<VideoModel>& video() const { return m_video; }
+
+private:
+    template <typename T, typename... Args>
+    friend std::shared_ptr<T> makeHolder(Args&&... args);
+    explicit HomeCubit(std::shared_ptr<HomeRepo> homeRepo);
+
+    template <typename T, typename Field>
+    QCoro::Task<> fetch(std::function<QCoro::Task<Outcome<T>>()> request, Field HomeCubit::*field);
+
+    std::shared_ptr<HomeRepo> m_homeRepo;
+    QList<SubjectModel> m_subjects;
+    QList<CourseModel> m_courses;
+    QList<UnitModel> m_units;
+    QList<LessonModel> m_lessons;
+    std::optional<VideoModel> m_video;
+};

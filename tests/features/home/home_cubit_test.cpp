@@ -1,0 +1,216 @@
+#include "features/home/presentation/controllers/home_cubit.h"
+#include "core/helper/app_navigator.h"
+#include "core/helper/app_toast.h"
+#include "core/network/errors/server_failure.h"
+#include "core/network/local/cache/cache_helper.h"
+#include "core/shared/widgets/navigator.h"
+#include "core/shared/widgets/toast_host.h"
+#include "features/intro/presentation/splash/screens/splash_screen.h"
+#include "support/await_task.h"
+#include "support/test_state.h"
+
+#include <qcoro/qcorotimer.h>
+#include <QTest>
+#include <chrono>
+
+#define QJ(text) TestState::json(text)
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A repository whose answers the test sets: each call waits a little, then fails with a 404 when
+// `failing` is set, else succeeds with the lists below.
+class ScriptedHomeRepo : public HomeRepo {
+public:
+    bool failing = false;
+    int calls = 0;
+
+    // Values are built before the co_await: temporaries inside it trip this compiler.
+    QCoro::Task<Outcome<QList<SubjectModel>>> getSubjects() override {
+        QList<SubjectModel> subjects{subject(1), subject(2), subject(3)};
+        co_return co_await answer(std::move(subjects));
+    }
+    QCoro::Task<Outcome<QList<CourseModel>>> getCourses(QString id) override {
+        Q_UNUSED(id);
+        QList<CourseModel> courses(1);
+        co_return co_await answer(std::move(courses));
+    }
+    QCoro::Task<Outcome<QList<UnitModel>>> getUnits(QString id) override {
+        Q_UNUSED(id);
+        QList<UnitModel> units(2);
+        co_return co_await answer(std::move(units));
+    }
+    QCoro::Task<Outcome<QList<LessonModel>>> getLessons(QString id) override {
+        Q_UNUSED(id);
+        QList<LessonModel> lessons(1);
+        co_return co_await answer(std::move(lessons));
+    }
+    QCoro::Task<Outcome<VideoModel>> getVideo(QString id) override {
+        Q_UNUSED(id);
+        VideoModel video;
+        co_return co_await answer(std::move(video));
+    }
+    QCoro::Task<Outcome<QString>> setLessonProgress(QString id) override {
+        Q_UNUSED(id);
+        QString message = QStringLiteral("تم تسجيل التقدم");
+        co_return co_await answer(std::move(message));
+    }
+    QCoro::Task<Outcome<QString>> logout() override {
+        QString message = QStringLiteral("تم تسجيل الخروج بنجاح");
+        co_return co_await answer(std::move(message));
+    }
+
+private:
+    static SubjectModel subject(qint64 id) {
+        SubjectModel model;
+        model.id = id;
+        return model;
+    }
+    template <typename T>
+    QCoro::Task<Outcome<T>> answer(T value) {
+        ++calls;
+        const bool fail = failing;
+        co_await QCoro::sleepFor(20ms);
+        if (fail) {
+            co_return Outcome<T>::failure(ServerFailure::fromStatusCode(404));
+        }
+        co_return Outcome<T>::success(std::move(value));
+    }
+};
+
+}  // namespace
+
+class HomeCubitTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::shared_ptr<ScriptedHomeRepo> m_repo;
+    std::shared_ptr<HomeCubit> m_cubit;
+    QList<HomeState> m_seen;
+    std::unique_ptr<ToastHost> m_host;
+
+    int toasts() const { return static_cast<int>(m_host->notices().size()); }
+
+private Q_SLOTS:
+    void initTestCase() { TestState::prepareApplication(); }
+    void init() {
+        TestState::reset();
+        TestState::writeSettingsFile(QJ("{'lang':'ar','theme':'light','name':'Sara','id':3}"));
+        awaitTask(CacheHelper::init());
+        awaitTask(CacheHelper::save(QStringLiteral("token"), QStringLiteral("t-1")));
+        m_host = std::make_unique<ToastHost>();
+        m_host->resize(400, 800);
+        m_host->show();
+        auto navigator = std::make_unique<Navigator>();
+        AppNavigator::attach(navigator.get());
+        m_host->setFrame(std::move(navigator));
+        AppToast::attach(m_host.get());
+        AppNavigator::push(std::make_unique<QWidget>());
+        m_repo = std::make_shared<ScriptedHomeRepo>();
+        m_cubit = makeHolder<HomeCubit>(m_repo);
+        m_seen.clear();
+        connect(m_cubit.get(), &StateHolderBase::stateEmitted, this,
+                [this] { m_seen << m_cubit->state(); });
+    }
+    void cleanup() {
+        m_cubit->close();
+        m_cubit.reset();
+        QTest::qWait(50);  // lets suspended operations finish before the widgets go
+        m_host.reset();
+        TestState::reset();
+    }
+
+    void fetchEmitsLoadingAtOnceThenSuccess() {
+        auto pending = m_cubit->getSubjects();
+        QCOMPARE(m_seen, QList<HomeState>{HomeState::SubjectLoading});
+        awaitTask(std::move(pending));
+        QCOMPARE(m_seen, (QList<HomeState>{HomeState::SubjectLoading, HomeState::SubjectSuccess}));
+        QCOMPARE(m_cubit->subjects().size(), 3);
+        QCOMPARE(toasts(), 0);
+    }
+
+    void everyFailureShowsItsOwnToast() {
+        m_repo->failing = true;
+        awaitTask(m_cubit->getUnits(QStringLiteral("4")));
+        awaitTask(m_cubit->getUnits(QStringLiteral("4")));
+        QCOMPARE(m_seen, (QList<HomeState>{HomeState::SubjectLoading, HomeState::SubjectError,
+                                           HomeState::SubjectLoading, HomeState::SubjectError}));
+        QCOMPARE(toasts(), 2);
+    }
+
+    void failedFetchKeepsTheEarlierList() {
+        awaitTask(m_cubit->getCourses(QStringLiteral("1")));
+        QCOMPARE(m_cubit->courses().size(), 1);
+        m_repo->failing = true;
+        awaitTask(m_cubit->getCourses(QStringLiteral("1")));
+        QCOMPARE(m_cubit->state(), HomeState::SubjectError);
+        QCOMPARE(m_cubit->courses().size(), 1);
+    }
+
+    void progressReportShowsNoToastAndChangesNoList() {
+        awaitTask(m_cubit->getLessons(QStringLiteral("2")));
+        m_seen.clear();
+        awaitTask(m_cubit->setLessonProgress(QStringLiteral("9")));
+        awaitTask(m_cubit->setLessonProgress(QStringLiteral("9")));
+        QCOMPARE(m_seen,
+                 (QList<HomeState>{HomeState::LessonProgressLoading, HomeState::SubjectSuccess,
+                                   HomeState::LessonProgressLoading, HomeState::SubjectSuccess}));
+        QCOMPARE(m_repo->calls, 3);
+        QCOMPARE(m_cubit->lessons().size(), 1);
+        QCOMPARE(toasts(), 0);
+
+        m_repo->failing = true;
+        awaitTask(m_cubit->setLessonProgress(QStringLiteral("9")));
+        QCOMPARE(m_cubit->state(), HomeState::LessonProgressError);
+        QCOMPARE(toasts(), 1);
+    }
+
+    void logoutClearsTheStoreBeforeItsSuccessAndStartsOver() {
+        int keysAtSuccess = -1;
+        connect(m_cubit.get(), &StateHolderBase::stateEmitted, this, [&] {
+            if (m_cubit->state() == HomeState::LogoutSuccess) {
+                keysAtSuccess = static_cast<int>(CacheHelper::sharedPreferences()->keys().size());
+            }
+        });
+        awaitTask(m_cubit->logout());
+        QCOMPARE(m_seen, (QList<HomeState>{HomeState::LogoutLoading, HomeState::LogoutSuccess}));
+        QCOMPARE(keysAtSuccess, 0);
+        QCOMPARE(toasts(), 1);
+        QCOMPARE(AppNavigator::context()->routeCount(), 1);
+        QVERIFY(qobject_cast<SplashScreen*>(AppNavigator::context()->currentScreen()) != nullptr);
+    }
+
+    void failedLogoutKeepsEverything() {
+        const QStringList before = CacheHelper::sharedPreferences()->keys();
+        m_repo->failing = true;
+        awaitTask(m_cubit->logout());
+        QCOMPARE(m_seen, (QList<HomeState>{HomeState::LogoutLoading, HomeState::LogoutError}));
+        QCOMPARE(CacheHelper::sharedPreferences()->keys(), before);
+        QCOMPARE(toasts(), 1);
+        QCOMPARE(AppNavigator::context()->routeCount(), 1);
+        QVERIFY(qobject_cast<SplashScreen*>(AppNavigator::context()->currentScreen()) == nullptr);
+    }
+
+    void closedHolderDropsALateResult() {
+        m_repo->failing = true;
+        m_cubit->getSubjects();
+        m_cubit->close();
+        QTest::qWait(60);
+        QCOMPARE(m_seen, QList<HomeState>{HomeState::SubjectLoading});
+        QCOMPARE(toasts(), 0);
+    }
+
+    // Closing the logout dialog mid-request does not leave the student half signed in.
+    void logoutConfirmedAfterTheDialogClosedStillStartsOver() {
+        m_cubit->logout();
+        m_cubit->close();
+        QTRY_VERIFY(CacheHelper::sharedPreferences()->keys().isEmpty());
+        QTRY_VERIFY(qobject_cast<SplashScreen*>(AppNavigator::context()->currentScreen()) !=
+                    nullptr);
+        QCOMPARE(m_seen, QList<HomeState>{HomeState::LogoutLoading});
+    }
+};
+
+QTEST_MAIN(HomeCubitTest)
+#include "home_cubit_test.moc"
