@@ -11,11 +11,15 @@
 #include "core/shared/dialogs/custom_dialog.h"
 #include "core/shared/widgets/custom_button.h"
 #include "core/shared/widgets/custom_error.h"
+#include "core/shared/widgets/custom_field_text.h"
 #include "core/shared/widgets/navigator.h"
 #include "core/shared/widgets/page_controller.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
+#include "features/auth/presentation/controllers/auth_cubit.h"
+#include "features/auth/presentation/screens/sign_in/forms/sign_in_form.h"
+#include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
 #include "features/intro/presentation/onboarding/controllers/onboarding_cubit.h"
 #include "features/intro/presentation/onboarding/screens/onboarding_screen.h"
 #include "my_app.h"
@@ -118,6 +122,24 @@ QCoro::Task<> shootLocale(Shooter& shooter, QString locale, QString tag) {
     AppNavigator::push(std::move(error));
     co_await QCoro::sleepFor(3500ms);
     shooter.save(app.get(), QStringLiteral("error_panel_") + tag);
+
+    // The sign-in screen: empty, with the required-field messages, and busy.
+    AppNavigator::remove(std::make_unique<SignInScreen>());
+    co_await QCoro::sleepFor(600ms);
+    auto* signIn = qobject_cast<SignInScreen*>(app->navigator()->currentScreen());
+    auto* form = signIn->findChild<SignInForm*>();
+    shooter.save(app.get(), QStringLiteral("sign_in_empty_") + tag);
+    signIn->cubit()->signIn();  // empty fields: only validates
+    co_await QCoro::sleepFor(100ms);
+    shooter.save(app.get(), QStringLiteral("sign_in_errors_") + tag);
+    form->userNameField()->setText(QStringLiteral("student"));
+    form->passwordField()->setText(QStringLiteral("secret"));
+    form->userNameField()->validate();
+    form->passwordField()->validate();
+    // Drawn busy as during a request (no service is reached from here).
+    form->loginButton()->setLoading(true);
+    co_await QCoro::sleepFor(200ms);
+    shooter.save(app.get(), QStringLiteral("sign_in_busy_") + tag);
 }
 
 QCoro::Task<> shootAll(QString folder) {

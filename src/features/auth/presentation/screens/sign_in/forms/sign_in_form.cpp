@@ -57,8 +57,7 @@ SignInForm::SignInForm(QWidget* parent) : QWidget(parent), m_cubit(AuthCubit::ge
     QPointer<SignInForm> self(this);
     m_cubit->formKey().bind([self] { return self ? self->validate() : true; });
 
-    connect(m_password, &CustomFieldText::suffixTapped, m_cubit,
-            &AuthCubit::updateObscurePassword);
+    connect(m_password, &CustomFieldText::suffixTapped, m_cubit, &AuthCubit::updateObscurePassword);
     connect(m_login, &CustomButton::clicked, m_cubit, [cubit = m_cubit] { cubit->signIn(); });
     connect(m_cubit, &StateHolderBase::stateEmitted, this, &SignInForm::redraw);
 
