@@ -8,11 +8,12 @@
 #include "core/network/remote/apis/dio_helper.h"
 #include "my_app.h"
 
-#include <qcoro/qcorotimer.h>
+#include <qcoro/qcorosignal.h>
 #include <QApplication>
 #include <QDebug>
 #include <QLabel>
 #include <QLocale>
+#include <QTimer>
 #include <chrono>
 
 namespace {
@@ -37,7 +38,12 @@ QCoro::Task<std::unique_ptr<QWidget>> AppStartup::run() {
     const AppHelper::DeviceInfo facts = co_await AppHelper::getDeviceInfo();
     qInfo().noquote() << QStringLiteral("getDeviceInfo ") +
                              facts.value(QStringLiteral("model"), QStringLiteral("null"));
-    co_await QCoro::sleepFor(300ms);
+    // A precise timer: the default coarse one may fire up to 5 % early.
+    QTimer pause;
+    pause.setTimerType(Qt::PreciseTimer);
+    pause.setSingleShot(true);
+    pause.start(300ms);
+    co_await qCoro(&pause, &QTimer::timeout);
     co_return makeWindow();
 }
 
