@@ -8,12 +8,12 @@
 #include "core/network/remote/apis/dio_helper.h"
 #include "my_app.h"
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 #include <QApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
-#include <QTimer>
 #include <chrono>
 
 namespace {
@@ -28,7 +28,6 @@ void readyMediaFacility() {
 }  // namespace
 
 QCoro::Task<std::unique_ptr<QWidget>> AppStartup::run() {
-    using namespace std::chrono_literals;
     readyMediaFacility();
     co_await CacheHelper::init();
     co_await Localization::ready(QLocale::system().name());
@@ -38,12 +37,13 @@ QCoro::Task<std::unique_ptr<QWidget>> AppStartup::run() {
     const AppHelper::DeviceInfo facts = co_await AppHelper::getDeviceInfo();
     qInfo().noquote() << QStringLiteral("getDeviceInfo ") +
                              facts.value(QStringLiteral("model"), QStringLiteral("null"));
-    // A precise timer: the default coarse one may fire up to 5 % early.
-    QTimer pause;
-    pause.setTimerType(Qt::PreciseTimer);
-    pause.setSingleShot(true);
-    pause.start(300ms);
-    co_await qCoro(&pause, &QTimer::timeout);
+    // Timers may fire a little early; wait until the full pause has passed.
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 300) {
+        const std::chrono::milliseconds rest(300 - pause.elapsed());
+        co_await QCoro::sleepFor(rest);
+    }
     co_return makeWindow();
 }
 
