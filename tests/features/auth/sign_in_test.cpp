@@ -174,6 +174,11 @@ private Q_SLOTS:
         ScriptedReply slow;
         slow.delay = 300ms;  // then the real answer: a success
         m_fake->service().script(QStringLiteral("login"), slow);
+        // The home screen fetches its subjects without a session; a 401 would leave it.
+        ScriptedReply subjects;
+        subjects.status = 200;
+        subjects.body = QJ("{'data':[]}");
+        m_fake->service().script(QStringLiteral("subjects/user"), subjects);
         type(FakeService::kUsername, FakeService::kPassword);
         QPointer<AuthCubit> cubit = m_screen->cubit();
         QTest::mouseClick(m_form->loginButton(), Qt::LeftButton);

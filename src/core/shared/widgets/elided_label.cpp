@@ -1,7 +1,8 @@
 #include "core/shared/widgets/elided_label.h"
 
+#include "core/shared/widgets/text_lines.h"
+
 #include <QPainter>
-#include <QTextLayout>
 
 ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
     : QWidget(parent), m_text(text), m_maxLines(maxLines) {
@@ -26,32 +27,7 @@ void ElidedLabel::setColor(const QColor& color) {
 }
 
 QStringList ElidedLabel::layoutLines(int width) const {
-    QStringList lines;
-    if (width <= 0 || m_text.isEmpty()) {
-        return lines;
-    }
-    QTextLayout layout(m_text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    option.setTextDirection(m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) {
-            break;
-        }
-        line.setLineWidth(width);
-        if (lines.size() == m_maxLines - 1) {
-            // The last allowed line takes the rest of the text, cut with an ellipsis.
-            const QString rest = m_text.mid(line.textStart());
-            lines << fontMetrics().elidedText(rest.simplified(), Qt::ElideRight, width);
-            break;
-        }
-        lines << m_text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
+    return TextLines::layout(m_text, font(), width, m_maxLines, TextLines::Overflow::Ellipsis);
 }
 
 QStringList ElidedLabel::shownLines() const {

@@ -70,6 +70,7 @@ std::shared_ptr<RouteCompletion> Navigator::addScreen(std::unique_ptr<QWidget> s
     column->setSpacing(0);
     if (withBack) {
         auto* bar = new NavigatorTitleBar(screen->windowTitle(), page);
+        bar->setTitleCentred(screen->property(NavigatorTitleBar::kCentredTitle).toBool());
         connect(bar, &NavigatorTitleBar::backRequested, this, &Navigator::goBack);
         column->addWidget(bar);
     }

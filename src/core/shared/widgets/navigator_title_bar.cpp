@@ -71,6 +71,17 @@ NavigatorTitleBar::NavigatorTitleBar(const QString& title, QWidget* parent)
     row->addWidget(m_title, 1);
 }
 
+void NavigatorTitleBar::setTitleCentred(bool centred) {
+    m_title->setAlignment(Qt::AlignVCenter | (centred ? Qt::AlignHCenter : Qt::AlignLeading));
+    // Centred on the bar, not on the room the back control leaves: a spacer as wide as the back
+    // control balances the row.
+    if (centred && m_balance == nullptr) {
+        m_balance = new QWidget(this);
+        m_balance->setFixedSize(m_back->size());
+        layout()->addWidget(m_balance);
+    }
+}
+
 void NavigatorTitleBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), AppColors::white());

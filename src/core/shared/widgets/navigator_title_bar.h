@@ -10,7 +10,12 @@ class NavigatorTitleBar : public QWidget {
     Q_OBJECT
 
 public:
+    // A screen with this property set to true gets its title centred rather than at the start.
+    static constexpr const char* kCentredTitle = "orvaneCentredTitle";
+
     explicit NavigatorTitleBar(const QString& title, QWidget* parent = nullptr);
+
+    void setTitleCentred(bool centred);
 
     QToolButton* backButton() const { return m_back; }
 
@@ -23,4 +28,5 @@ protected:
 private:
     QToolButton* m_back;
     QLabel* m_title;
+    QWidget* m_balance = nullptr;
 };

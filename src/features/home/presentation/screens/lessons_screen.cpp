@@ -1,0 +1,44 @@
+#include "features/home/presentation/screens/lessons_screen.h"
+
+#include "core/helper/app_navigator.h"
+#include "features/home/presentation/controllers/home_cubit.h"
+#include "features/home/presentation/screens/windows_video_screen.h"
+#include "features/home/presentation/widgets/catalogue_list.h"
+
+LessonsScreen::LessonsScreen(UnitModel unit, QWidget* parent)
+    : CustomScaffold([unit] { return std::make_unique<CatalogueList>(listSpec(unit)); },
+                     unit.name.value_or(QString()), parent),
+      m_unit(std::move(unit)) {
+    setObjectName(QStringLiteral("lessonsScreen"));
+}
+
+CatalogueListSpec LessonsScreen::listSpec(const UnitModel& unit) {
+    CatalogueListSpec spec;
+    spec.arabicHeading = QStringLiteral("الدروس");
+    spec.englishHeading = QStringLiteral("Lessons");
+    spec.columns = 1;
+    spec.cardHeight = 120;
+    spec.look = CatalogueListSpec::CardLook::TextTile;
+    spec.titleLines = 2;
+    spec.titleOverflow = CatalogueListSpec::TitleOverflow::Ellipsis;
+    const QString unitId = JsonFields::decimalText(unit.id);
+    spec.fetch = [unitId](HomeCubit& cubit) { return cubit.getLessons(unitId); };
+    spec.count = [](const HomeCubit& cubit) { return cubit.lessons().size(); };
+    spec.card = [](const HomeCubit& cubit, qsizetype index) {
+        const LessonModel& lesson = cubit.lessons().at(index);
+        return CatalogueCard{
+            lesson.name.value_or(QString()), lesson.formatted_period.value_or(QString()), {}};
+    };
+    spec.open = &LessonsScreen::openLesson;
+    return spec;
+}
+
+void LessonsScreen::openLesson(HomeCubit& cubit, qsizetype index) {
+    // A copy: the push and the report must not depend on the list staying as it is.
+    const LessonModel lesson = cubit.lessons().at(index);
+    AppNavigator::push(std::make_unique<WindowsVideoScreen>(lesson));
+    // Absent is not false: only a lesson the service marks as not started is reported.
+    if (lesson.progress.has_value() && !*lesson.progress) {
+        cubit.setLessonProgress(JsonFields::decimalText(lesson.id));
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/shared/widgets/custom_scaffold.h"
+#include "features/home/data/models/unit_model.h"
+#include "features/home/presentation/widgets/catalogue_list_spec.h"
+
+class HomeCubit;
+
+// The lessons of one unit, one to a row. Opening a lesson shows its video and, when the service
+// says the lesson has no progress yet, reports progress through it.
+class LessonsScreen : public CustomScaffold {
+    Q_OBJECT
+
+public:
+    explicit LessonsScreen(UnitModel unit, QWidget* parent = nullptr);
+
+    const UnitModel& unit() const { return m_unit; }
+
+    static CatalogueListSpec listSpec(const UnitModel& unit);
+    // Pushes the video screen of the lesson at `index`, then, if its `progress` is exactly
+    // false, starts the progress report on `cubit` without waiting for it.
+    static void openLesson(HomeCubit& cubit, qsizetype index);
+
+private:
+    UnitModel m_unit;
+};

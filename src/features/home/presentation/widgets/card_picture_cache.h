@@ -1,0 +1,43 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSvgRenderer>
+#include <memory>
+
+class QPainter;
+class QRectF;
+
+// The course cards' background pictures, fetched through the shared picture cache when a card
+// is first painted and kept for as long as the grid lives. A picture that cannot be fetched or
+// read stays absent, and its card is drawn without one.
+class CardPictureCache : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CardPictureCache(QObject* parent = nullptr);
+    ~CardPictureCache() override;
+
+    // Draws the picture of `address` so that its height fills `box`, centred, if it is there;
+    // starts fetching it otherwise. Returns whether something was drawn.
+    bool paint(QPainter& painter, const QString& address, const QRectF& box);
+
+    bool isLoaded(const QString& address) const;
+
+Q_SIGNALS:
+    // A picture arrived (or failed); the cards that show it need painting again.
+    void pictureReady(const QString& address);
+
+private:
+    struct Picture {
+        bool done = false;
+        QImage raster;
+        std::shared_ptr<QSvgRenderer> svg;
+    };
+
+    QCoro::Task<> fetch(QString address);
+
+    QHash<QString, Picture> m_pictures;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "features/home/presentation/widgets/catalogue_list_spec.h"
+
+#include <QSet>
+#include <QStyledItemDelegate>
+
+class CardPictureCache;
+class CatalogueGridModel;
+
+// Paints the catalogue cards straight into the grid's cells: only the cells in view are ever
+// painted, however long the list. Each card sits at the top of its cell, with the gap between
+// cards around it.
+class CatalogueCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    CatalogueCardDelegate(const CatalogueListSpec& spec, CardPictureCache* pictures,
+                          QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The card's rectangle inside its cell.
+    QRectF cardRect(const QRectF& cell) const;
+    // The gap between two cards, across and down.
+    static double gapAcross();
+    static double gapDown();
+
+    // The records painted so far, for checking that only visible cards are drawn.
+    const QSet<qsizetype>& paintedRecords() const { return m_painted; }
+
+private:
+    void paintTextTile(QPainter& painter, const QRectF& box, const CatalogueCard& card) const;
+    void paintPictureCard(QPainter& painter, const QRectF& box, const CatalogueCard& card) const;
+
+    CatalogueListSpec::CardLook m_look;
+    int m_titleLines;
+    CatalogueListSpec::TitleOverflow m_titleOverflow;
+    CardPictureCache* m_pictures;
+    mutable QSet<qsizetype> m_painted;
+};

@@ -1,0 +1,122 @@
+#include "features/home/presentation/widgets/catalogue_grid.h"
+
+#include "core/style/app_colors.h"
+#include "core/style/app_size.h"
+#include "features/home/presentation/widgets/card_picture_cache.h"
+#include "features/home/presentation/widgets/catalogue_card_delegate.h"
+#include "features/home/presentation/widgets/catalogue_grid_model.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+CatalogueGrid::CatalogueGrid(const CatalogueListSpec& spec, std::function<qsizetype()> count,
+                             std::function<CatalogueCard(qsizetype)> card, QWidget* parent)
+    : QTableView(parent),
+      m_model(new CatalogueGridModel(spec.columns, std::move(count), std::move(card), this)),
+      m_pictures(new CardPictureCache(this)),
+      m_delegate(new CatalogueCardDelegate(spec, m_pictures, this)) {
+    setObjectName(QStringLiteral("catalogueGrid"));
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setFrameShape(QFrame::NoFrame);
+    setShowGrid(false);
+    setWordWrap(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setSingleStep(AppSize::height(24));
+    viewport()->setCursor(Qt::PointingHandCursor);
+    viewport()->setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Base, AppColors::white());
+    background.setColor(QPalette::Window, AppColors::white());
+    setPalette(background);
+
+    // Every column the same width, whatever the window's width; every row the card's height
+    // and the gap under it.
+    horizontalHeader()->hide();
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(
+        qRound(AppSize::getHeight(spec.cardHeight) + CatalogueCardDelegate::gapDown()));
+
+    connect(m_pictures, &CardPictureCache::pictureReady, viewport(), qOverload<>(&QWidget::update));
+}
+
+CatalogueGrid::~CatalogueGrid() = default;
+
+QRect CatalogueGrid::cardRect(qsizetype record) const {
+    const QModelIndex index = m_model->indexOf(record);
+    if (!index.isValid()) {
+        return {};
+    }
+    return m_delegate->cardRect(visualRect(index)).toRect();
+}
+
+void CatalogueGrid::refresh() {
+    m_model->refresh();
+}
+
+void CatalogueGrid::focusInEvent(QFocusEvent* event) {
+    m_showFocus =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QTableView::focusInEvent(event);
+}
+
+void CatalogueGrid::keyPressEvent(QKeyEvent* event) {
+    if (!m_showFocus) {
+        m_showFocus = true;
+        viewport()->update();
+    }
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space: {
+            const qsizetype record = m_model->recordAt(currentIndex());
+            if (record >= 0 && !event->isAutoRepeat()) {
+                event->accept();
+                Q_EMIT cardActivated(record);
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+qsizetype CatalogueGrid::recordUnder(const QPointF& position) const {
+    const QModelIndex index = indexAt(position.toPoint());
+    const qsizetype record = m_model->recordAt(index);
+    if (record < 0 || !m_delegate->cardRect(visualRect(index)).contains(position)) {
+        return -1;
+    }
+    return record;
+}
+
+void CatalogueGrid::mousePressEvent(QMouseEvent* event) {
+    m_showFocus = false;
+    m_pressed = event->button() == Qt::LeftButton ? recordUnder(event->position()) : -1;
+    QTableView::mousePressEvent(event);
+}
+
+void CatalogueGrid::mouseReleaseEvent(QMouseEvent* event) {
+    // A tap opens the card it began and ended on; a tap in the gap between cards opens nothing.
+    const qsizetype record =
+        event->button() == Qt::LeftButton ? recordUnder(event->position()) : -1;
+    const bool onCard = record >= 0 && record == m_pressed;
+    m_pressed = -1;
+    QTableView::mouseReleaseEvent(event);
+    if (onCard) {
+        Q_EMIT cardActivated(record);
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "features/home/presentation/widgets/catalogue_list_spec.h"
+
+#include <QTableView>
+
+class CardPictureCache;
+class CatalogueCardDelegate;
+class CatalogueGridModel;
+
+// The scrolling grid of a catalogue list: a fixed number of equal columns, rows as tall as the
+// cards, filled row by row from the start side of the reading direction. Only the rows in view
+// are painted. A card opens on a click, or on Enter, Return or Space when it has the keyboard.
+class CatalogueGrid : public QTableView {
+    Q_OBJECT
+
+public:
+    CatalogueGrid(const CatalogueListSpec& spec, std::function<qsizetype()> count,
+                  std::function<CatalogueCard(qsizetype)> card, QWidget* parent = nullptr);
+    ~CatalogueGrid() override;
+
+    CatalogueGridModel* gridModel() const { return m_model; }
+    CatalogueCardDelegate* cardDelegate() const { return m_delegate; }
+    // Where a record's card is drawn, in viewport coordinates (empty when out of the list).
+    QRect cardRect(qsizetype record) const;
+
+    // Reads the list again after its holder changed it.
+    void refresh();
+
+    // Whether the card with the keyboard's place shows it: only after the keyboard was used.
+    bool showsKeyboardFocus() const { return m_showFocus; }
+
+Q_SIGNALS:
+    void cardActivated(qsizetype record);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    qsizetype recordUnder(const QPointF& position) const;
+
+    CatalogueGridModel* m_model;
+    CardPictureCache* m_pictures;
+    CatalogueCardDelegate* m_delegate;
+    qsizetype m_pressed = -1;
+    bool m_showFocus = false;
+};

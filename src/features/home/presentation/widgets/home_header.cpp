@@ -1,0 +1,141 @@
+#include "features/home/presentation/widgets/home_header.h"
+
+#include "core/helper/app_helper.h"
+#include "core/helper/localization.h"
+#include "core/style/app_colors.h"
+#include "core/style/app_size.h"
+#include "core/style/app_theme.h"
+
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// The initials' tile, painted as a rounded grey square.
+class InitialsTile : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            const qreal radius = AppSize::getSize(12);
+            shape.addRoundedRect(QRectF(rect()), radius, radius);
+            painter.fillPath(shape, AppColors::skeletonBase());
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
+}  // namespace
+
+HomeHeader::HomeHeader(const QString& name, QWidget* parent)
+    : QWidget(parent),
+      m_initials(new InitialsTile(AppHelper::getInitialsFromName(name), this)),
+      m_greeting(new QLabel(this)) {
+    setObjectName(QStringLiteral("homeHeader"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+
+    const QFont font = AppTheme::font(AppSize::getSize(16), QFont::Medium);
+    const int side = AppSize::size(48);
+    m_initials->setObjectName(QStringLiteral("homeInitials"));
+    m_initials->setFixedSize(side, side);
+    m_initials->setAlignment(Qt::AlignCenter);
+    m_initials->setFont(font);
+
+    // The greeting, a space, a line break and then the name.
+    m_greeting->setObjectName(QStringLiteral("homeGreeting"));
+    m_greeting->setText(Localization::text(QStringLiteral("welcome")) + QStringLiteral(" \n") +
+                        name);
+    m_greeting->setFont(font);
+    m_greeting->setWordWrap(true);
+    m_greeting->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    m_greeting->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    QPalette ink = palette();
+    ink.setColor(QPalette::WindowText, Qt::black);
+    m_initials->setPalette(ink);
+    m_greeting->setPalette(ink);
+
+    setAccessibleName(m_greeting->text().simplified());
+    setAccessibleDescription(Localization::text(QStringLiteral("welcome")));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(AppSize::padding({.horizontal = 16, .vertical = 12}).toMargins());
+    row->setSpacing(AppSize::width(12));
+    row->addWidget(m_initials, 0, Qt::AlignVCenter);
+    row->addWidget(m_greeting, 1);
+}
+
+QString HomeHeader::initials() const {
+    return m_initials->text();
+}
+
+QString HomeHeader::greeting() const {
+    return m_greeting->text();
+}
+
+void HomeHeader::mousePressEvent(QMouseEvent* event) {
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void HomeHeader::mouseReleaseEvent(QMouseEvent* event) {
+    const bool tap =
+        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->pos());
+    m_pressed = false;
+    event->accept();
+    if (tap) {
+        Q_EMIT tapped();
+    }
+}
+
+void HomeHeader::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (!event->isAutoRepeat()) {
+                event->accept();
+                Q_EMIT tapped();
+            }
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void HomeHeader::focusInEvent(QFocusEvent* event) {
+    m_showFocus =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void HomeHeader::focusOutEvent(QFocusEvent* event) {
+    m_showFocus = false;
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void HomeHeader::paintEvent(QPaintEvent*) {
+    if (!hasFocus() || !m_showFocus) {
+        return;
+    }
+    // The keyboard's place: a thin ring around the header.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double ring = qMax(2.0, AppSize::getSize(2));
+    painter.setPen(QPen(AppColors::primary(), ring));
+    const qreal radius = AppSize::getSize(12);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(ring, ring, -ring, -ring), radius, radius);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+// The welcome header of the home screen: a tile with the student's initials and, next to it, the
+// greeting with the stored name. The whole header is one tap target that opens the profile, also
+// from the keyboard (Enter, Return or Space).
+class HomeHeader : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HomeHeader(const QString& name, QWidget* parent = nullptr);
+
+    QString initials() const;
+    QString greeting() const;
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QLabel* m_initials;
+    QLabel* m_greeting;
+    bool m_pressed = false;
+    // The focus ring shows only when the keyboard brought the focus here.
+    bool m_showFocus = false;
+};
