@@ -6,8 +6,10 @@
 #include "core/helper/app_locales.h"
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
+#include "core/helper/connectivity_monitor.h"
 #include "core/helper/localization.h"
 #include "core/network/local/cache/cache_helper.h"
+#include "core/network/remote/apis/dio_helper.h"
 #include "core/shared/dialogs/custom_dialog.h"
 #include "core/shared/widgets/custom_button.h"
 #include "core/shared/widgets/custom_error.h"
@@ -20,8 +22,15 @@
 #include "features/auth/presentation/controllers/auth_cubit.h"
 #include "features/auth/presentation/screens/sign_in/forms/sign_in_form.h"
 #include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
+#include "features/home/presentation/controllers/home_cubit.h"
+#include "features/home/presentation/screens/courses_screen.h"
+#include "features/home/presentation/screens/home_screen.h"
+#include "features/home/presentation/screens/lessons_screen.h"
+#include "features/home/presentation/screens/units_screen.h"
+#include "features/home/presentation/widgets/catalogue_list.h"
 #include "features/intro/presentation/onboarding/controllers/onboarding_cubit.h"
 #include "features/intro/presentation/onboarding/screens/onboarding_screen.h"
+#include "learning_service.h"
 #include "my_app.h"
 
 #include <qcoro/qcorotask.h>
@@ -29,7 +38,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -55,6 +66,58 @@ struct Shooter {
         }
     }
 };
+
+// A connection the tool switches off and on, in place of the machine's.
+class SwitchedConnection : public ConnectivityMonitor {
+public:
+    QCoro::Task<ConnectionKinds> checkConnectivity() override { co_return current(); }
+
+    static void set(bool connected) {
+        s_connected = connected;
+        for (const QPointer<SwitchedConnection>& monitor : s_monitors) {
+            if (monitor) {
+                Q_EMIT monitor->connectivityChanged(current());
+            }
+        }
+    }
+    static std::unique_ptr<ConnectivityMonitor> make() {
+        auto monitor = std::make_unique<SwitchedConnection>();
+        s_monitors << QPointer<SwitchedConnection>(monitor.get());
+        return monitor;
+    }
+
+private:
+    static ConnectionKinds current() {
+        return s_connected ? ConnectionKinds{ConnectionKind::Wired} : ConnectionKinds{};
+    }
+    static inline bool s_connected = true;
+    static inline QList<QPointer<SwitchedConnection>> s_monitors;
+};
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The demo catalogue, served in-process over TLS with the build's development certificate.
+std::unique_ptr<LearningService> startDemoService() {
+    const QString folder = QStringLiteral(ORVANE_CERT_DIR "/");
+    const QSslCertificate pem(readFile(folder + QStringLiteral("localhost.pem")), QSsl::Pem);
+    const QSslKey key(readFile(folder + QStringLiteral("localhost.key")), QSsl::Rsa, QSsl::Pem);
+    auto service = std::make_unique<LearningService>(
+        ServiceCatalogue::load(QStringLiteral(ORVANE_DEMO_DATA_FILE)));
+    const quint16 port = service->start(pem, key, QHostAddress::LocalHost, 0);
+    if (port == 0) {
+        return nullptr;
+    }
+    service->setOrigin(QStringLiteral("https://127.0.0.1:%1").arg(port));
+    return service;
+}
+
+HomeCubit* cubitOnTop(MyApp& app) {
+    auto* list = app.navigator()->currentScreen()->findChild<CatalogueList*>();
+    return list != nullptr ? list->cubit() : nullptr;
+}
 
 QCoro::Task<> openStore(QString locale) {
     CacheHelper::resetForTests();
@@ -92,7 +155,69 @@ std::unique_ptr<QWidget> sampleDialog() {
     return dialog;
 }
 
-QCoro::Task<> shootLocale(Shooter& shooter, QString locale, QString tag) {
+// The catalogue screens against the demo service, signed in as its student.
+QCoro::Task<> shootCatalogue(Shooter& shooter, MyApp& app, LearningService& service, QString tag) {
+    DioHelper::setBaseUrlForTests(QUrl(service.origin() + QStringLiteral("/api/v1/")));
+    DioHelper::init();
+    QString token = service.issueToken(QStringLiteral("student"));
+    co_await CacheHelper::save(QStringLiteral("token"), token);
+    QString name = QStringLiteral("ليان أحمد");
+    co_await CacheHelper::save(QStringLiteral("name"), name);
+
+    ScriptedReply slow;
+    slow.delay = std::chrono::milliseconds(3000);
+    service.script(QStringLiteral("subjects/user"), slow);
+    AppNavigator::remove(std::make_unique<HomeScreen>());
+    co_await QCoro::sleepFor(600ms);
+    shooter.save(&app, QStringLiteral("home_loading_") + tag);
+    service.clearScripts();
+    co_await QCoro::sleepFor(3000ms);
+    shooter.save(&app, QStringLiteral("home_") + tag);
+
+    HomeCubit* home = cubitOnTop(app);
+    if (home == nullptr || home->subjects().isEmpty()) {
+        ++shooter.failures;
+        co_return;
+    }
+    AppNavigator::push(std::make_unique<CoursesScreen>(home->subjects().first()));
+    co_await QCoro::sleepFor(1500ms);
+    shooter.save(&app, QStringLiteral("courses_") + tag);
+    HomeCubit* courses = cubitOnTop(app);
+    if (courses == nullptr || courses->courses().isEmpty()) {
+        ++shooter.failures;
+        co_return;
+    }
+    // A copy: going offline below rebuilds every screen's content, holders included.
+    const CourseModel course = courses->courses().first();
+    AppNavigator::push(std::make_unique<UnitsScreen>(course));
+    co_await QCoro::sleepFor(1000ms);
+    shooter.save(&app, QStringLiteral("units_") + tag);
+    HomeCubit* units = cubitOnTop(app);
+    if (units == nullptr || units->units().isEmpty()) {
+        ++shooter.failures;
+        co_return;
+    }
+    AppNavigator::push(std::make_unique<LessonsScreen>(units->units().first()));
+    co_await QCoro::sleepFor(1000ms);
+    shooter.save(&app, QStringLiteral("lessons_") + tag);
+
+    SwitchedConnection::set(false);
+    co_await QCoro::sleepFor(200ms);
+    shooter.save(&app, QStringLiteral("lessons_offline_") + tag);
+    SwitchedConnection::set(true);
+
+    // A failed fetch: the error panel under the title bar (the toast has closed by then).
+    ScriptedReply broken;
+    broken.status = 500;
+    broken.body = "{}";
+    service.script(QStringLiteral("units/course"), broken);
+    AppNavigator::push(std::make_unique<UnitsScreen>(course));
+    co_await QCoro::sleepFor(3800ms);
+    shooter.save(&app, QStringLiteral("units_error_") + tag);
+    service.clearScripts();
+}
+
+QCoro::Task<> shootLocale(Shooter& shooter, QString locale, QString tag, LearningService* service) {
     co_await openStore(locale);
     auto app = std::make_unique<MyApp>();
     app->setFixedSize(kWindow);
@@ -140,12 +265,22 @@ QCoro::Task<> shootLocale(Shooter& shooter, QString locale, QString tag) {
     form->loginButton()->setLoading(true);
     co_await QCoro::sleepFor(200ms);
     shooter.save(app.get(), QStringLiteral("sign_in_busy_") + tag);
+
+    if (service != nullptr) {
+        co_await shootCatalogue(shooter, *app, *service, tag);
+    }
 }
 
 QCoro::Task<> shootAll(QString folder) {
     Shooter shooter{QDir(folder)};
-    co_await shootLocale(shooter, QStringLiteral("ar_EG"), QStringLiteral("ar"));
-    co_await shootLocale(shooter, QStringLiteral("en_US"), QStringLiteral("en"));
+    ConnectivityMonitor::setFactoryForTests(&SwitchedConnection::make);
+    std::unique_ptr<LearningService> service = startDemoService();
+    if (!service) {
+        std::fprintf(stderr, "the demo service could not start; no catalogue shots\n");
+        ++shooter.failures;
+    }
+    co_await shootLocale(shooter, QStringLiteral("ar_EG"), QStringLiteral("ar"), service.get());
+    co_await shootLocale(shooter, QStringLiteral("en_US"), QStringLiteral("en"), service.get());
     QCoreApplication::exit(shooter.failures == 0 ? 0 : 1);
 }
 

@@ -1,5 +1,7 @@
 #include "core/shared/widgets/image_cache.h"
 
+#include "core/network/remote/apis/dio_helper.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -20,4 +22,14 @@ QNetworkAccessManager* ImageCache::manager() {
         manager->setCache(cache);
     }
     return manager;
+}
+
+QNetworkRequest ImageCache::request(const QUrl& address) {
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    const QSslConfiguration ssl = DioHelper::sslConfiguration();
+    if (!ssl.isNull()) {
+        request.setSslConfiguration(ssl);
+    }
+    return request;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QNetworkRequest>
+
 class QNetworkAccessManager;
 
 // The one network client for pictures, with a disk cache: a picture fetched once comes from the
@@ -9,4 +11,7 @@ public:
     ImageCache() = delete;
 
     static QNetworkAccessManager* manager();
+    // A request for a picture: taken from the cache when it is there, and checked against the
+    // same certificate authorities as the service's requests (pictures may come from it).
+    static QNetworkRequest request(const QUrl& address);
 };

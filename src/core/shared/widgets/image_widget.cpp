@@ -78,9 +78,8 @@ QSize ImageWidget::sizeHint() const {
 
 QCoro::Task<> ImageWidget::fetch(QString address) {
     QPointer<ImageWidget> self(this);
-    QNetworkRequest request{QUrl(address)};
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    std::unique_ptr<QNetworkReply> reply(ImageCache::manager()->get(request));
+    std::unique_ptr<QNetworkReply> reply(
+        ImageCache::manager()->get(ImageCache::request(QUrl(address))));
     co_await qCoro(reply.get()).waitForFinished();
     if (!self) {
         co_return;

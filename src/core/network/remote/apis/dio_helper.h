@@ -37,6 +37,8 @@ public:
     static QCoro::Task<DioResponse> post(QString path, std::optional<FormData> data = std::nullopt);
 
     static QUrl baseUrl() { return s_baseUrl; }
+    // The TLS settings of every request (the system's authorities, plus the build's extra one).
+    static QSslConfiguration sslConfiguration() { return s_sslConfiguration; }
     // True when `url` is on the service's own scheme, host and port.
     static bool isServiceUrl(const QUrl& url);
 

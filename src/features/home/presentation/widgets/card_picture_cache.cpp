@@ -55,9 +55,8 @@ bool CardPictureCache::paint(QPainter& painter, const QString& address, const QR
 
 QCoro::Task<> CardPictureCache::fetch(QString address) {
     QPointer<CardPictureCache> self(this);
-    QNetworkRequest request{QUrl(address)};
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    std::unique_ptr<QNetworkReply> reply(ImageCache::manager()->get(request));
+    std::unique_ptr<QNetworkReply> reply(
+        ImageCache::manager()->get(ImageCache::request(QUrl(address))));
     co_await qCoro(reply.get()).waitForFinished();
     if (!self) {
         co_return;

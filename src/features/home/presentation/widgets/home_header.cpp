@@ -54,8 +54,12 @@ HomeHeader::HomeHeader(const QString& name, QWidget* parent)
 
     // The greeting, a space, a line break and then the name.
     m_greeting->setObjectName(QStringLiteral("homeGreeting"));
-    m_greeting->setText(Localization::text(QStringLiteral("welcome")) + QStringLiteral(" \n") +
-                        name);
+    m_text = Localization::text(QStringLiteral("welcome")) + QStringLiteral(" \n") + name;
+    // The space before the break is invisible anyway, and Qt 6.4 drops the first letter of a
+    // right-to-left line that ends in a space ("أهلاً بك، " shows as "هلاً بك،"): it is not drawn.
+    QString shown = m_text;
+    shown.replace(QStringLiteral(" \n"), QStringLiteral("\n"));
+    m_greeting->setText(shown);
     m_greeting->setFont(font);
     m_greeting->setWordWrap(true);
     m_greeting->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
@@ -66,7 +70,7 @@ HomeHeader::HomeHeader(const QString& name, QWidget* parent)
     m_initials->setPalette(ink);
     m_greeting->setPalette(ink);
 
-    setAccessibleName(m_greeting->text().simplified());
+    setAccessibleName(m_text.simplified());
     setAccessibleDescription(Localization::text(QStringLiteral("welcome")));
 
     auto* row = new QHBoxLayout(this);
@@ -81,7 +85,7 @@ QString HomeHeader::initials() const {
 }
 
 QString HomeHeader::greeting() const {
-    return m_greeting->text();
+    return m_text;
 }
 
 void HomeHeader::mousePressEvent(QMouseEvent* event) {

@@ -14,6 +14,7 @@ public:
     explicit HomeHeader(const QString& name, QWidget* parent = nullptr);
 
     QString initials() const;
+    // The greeting: the welcome text, a space, a line break and the name.
     QString greeting() const;
 
 Q_SIGNALS:
@@ -30,6 +31,7 @@ protected:
 private:
     QLabel* m_initials;
     QLabel* m_greeting;
+    QString m_text;
     bool m_pressed = false;
     // The focus ring shows only when the keyboard brought the focus here.
     bool m_showFocus = false;
