@@ -69,7 +69,8 @@ std::shared_ptr<RouteCompletion> Navigator::addScreen(std::unique_ptr<QWidget> s
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (withBack) {
-        auto* bar = new NavigatorTitleBar(screen->windowTitle(), page);
+        const bool centred = screen->property(kCentredTitleProperty).toBool();
+        auto* bar = new NavigatorTitleBar(screen->windowTitle(), centred, page);
         connect(bar, &NavigatorTitleBar::backRequested, this, &Navigator::goBack);
         column->addWidget(bar);
     }

@@ -42,6 +42,9 @@ public:
     QWidget* currentScreen() const;
 
     static constexpr int kSlideMs = 300;
+    // A screen that sets this boolean property to true gets its title centred in the title bar
+    // instead of at the start.
+    static constexpr const char* kCentredTitleProperty = "orvaneCentredTitle";
 
 Q_SIGNALS:
     // The stack changed: a route came or went.

@@ -38,7 +38,7 @@ QIcon backIcon(int side, Qt::LayoutDirection direction, qreal ratio) {
 
 }  // namespace
 
-NavigatorTitleBar::NavigatorTitleBar(const QString& title, QWidget* parent)
+NavigatorTitleBar::NavigatorTitleBar(const QString& title, bool centred, QWidget* parent)
     : QWidget(parent), m_back(new QToolButton(this)), m_title(new QLabel(title, this)) {
     setObjectName(QStringLiteral("navigatorTitleBar"));
     setFixedHeight(AppSize::height(56));
@@ -62,13 +62,19 @@ NavigatorTitleBar::NavigatorTitleBar(const QString& title, QWidget* parent)
     palette.setColor(QPalette::WindowText, AppColors::appBarForeground());
     m_title->setPalette(palette);
     m_title->setObjectName(QStringLiteral("navigatorTitle"));
-    m_title->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
+    m_title->setAlignment(Qt::AlignVCenter | (centred ? Qt::AlignHCenter : Qt::AlignLeading));
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(AppSize::width(4), 0, AppSize::width(16), 0);
     row->setSpacing(0);
     row->addWidget(m_back);
     row->addWidget(m_title, 1);
+    if (centred) {
+        // As wide as the back control and its margin, so the title sits in the bar's middle.
+        row->setContentsMargins(AppSize::width(4), 0, AppSize::width(4), 0);
+        row->addSpacing(m_back->width());
+    } else {
+        row->setContentsMargins(AppSize::width(4), 0, AppSize::width(16), 0);
+    }
 }
 
 void NavigatorTitleBar::paintEvent(QPaintEvent*) {

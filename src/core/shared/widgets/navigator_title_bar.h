@@ -5,12 +5,13 @@
 class QLabel;
 class QToolButton;
 
-// The title bar of a pushed screen: a back control at the start and the screen's title.
+// The title bar of a pushed screen: a back control at the start and the screen's title, at the
+// start or centred across the whole bar.
 class NavigatorTitleBar : public QWidget {
     Q_OBJECT
 
 public:
-    explicit NavigatorTitleBar(const QString& title, QWidget* parent = nullptr);
+    NavigatorTitleBar(const QString& title, bool centred, QWidget* parent = nullptr);
 
     QToolButton* backButton() const { return m_back; }
 
