@@ -3,22 +3,17 @@
 #include "core/constant/app_icons.h"
 #include "core/shared/widgets/custom_field_text.h"
 #include "core/shared/widgets/navigator.h"
-#include "core/style/app_colors.h"
+#include "core/shared/widgets/vertical_scroll_area.h"
 #include "core/style/app_size.h"
 #include "features/home/presentation/screens/profile_text.h"
 
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 ProfileDataScreen::ProfileDataScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("profileDataScreen"));
     setWindowTitle(ProfileText::title());
     setProperty(Navigator::kCentredTitleProperty, true);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, AppColors::white());
-    setPalette(background);
 
     const QList<QPair<QString, QString>> rows = {
         {ProfileText::nameLabel(), QStringLiteral("name")},
@@ -28,8 +23,8 @@ ProfileDataScreen::ProfileDataScreen(QWidget* parent) : QWidget(parent) {
         {ProfileText::userCodeLabel(), QStringLiteral("user_code")},
     };
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
+    auto content = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(content.get());
     column->setContentsMargins(AppSize::padding({.horizontal = 16, .vertical = 24}).toMargins());
     column->setSpacing(AppSize::height(12));
     for (const auto& [label, key] : rows) {
@@ -38,7 +33,7 @@ ProfileDataScreen::ProfileDataScreen(QWidget* parent) : QWidget(parent) {
         options.prefixIcon = AppIcons::user;
         options.keyboardType = CustomFieldText::KeyboardType::Text;
         options.readOnly = true;
-        auto* field = new CustomFieldText(options, content);
+        auto* field = new CustomFieldText(options, content.get());
         field->setObjectName(QStringLiteral("profileField_") + key);
         // Read-only text can still be focused, selected and copied; screen readers name it by
         // its title.
@@ -49,12 +44,8 @@ ProfileDataScreen::ProfileDataScreen(QWidget* parent) : QWidget(parent) {
     }
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new VerticalScrollArea(std::move(content), this);
     scroll->setObjectName(QStringLiteral("profileDataScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

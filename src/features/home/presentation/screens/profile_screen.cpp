@@ -5,6 +5,7 @@
 #include "core/helper/app_navigator.h"
 #include "core/shared/widgets/elided_label.h"
 #include "core/shared/widgets/navigator.h"
+#include "core/shared/widgets/vertical_scroll_area.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
@@ -14,7 +15,6 @@
 #include "features/home/presentation/widgets/initials_avatar.h"
 #include "features/home/presentation/widgets/profile_row.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent) {
@@ -22,15 +22,12 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent) {
     // The same fixed Arabic title in every language.
     setWindowTitle(ProfileText::title());
     setProperty(Navigator::kCentredTitleProperty, true);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, AppColors::white());
-    setPalette(background);
 
-    auto* content = new QWidget;
-    m_avatar = new InitialsAvatar(QString(), AppSize::size(100), AppSize::getSize(30), content);
+    auto content = std::make_unique<QWidget>();
+    m_avatar =
+        new InitialsAvatar(QString(), AppSize::size(100), AppSize::getSize(30), content.get());
 
-    m_name = new ElidedLabel(QString(), 2, content);
+    m_name = new ElidedLabel(QString(), 2, content.get());
     m_name->setObjectName(QStringLiteral("profileName"));
     m_name->setFont(AppTheme::font(AppSize::getSize(16), QFont::Bold));
     m_name->setColor(AppColors::typographyHeading());
@@ -38,15 +35,15 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent) {
 
     // An address is one long word: one line, cut with an ellipsis (the detail screen shows it
     // whole).
-    m_email = new ElidedLabel(QString(), 1, content);
+    m_email = new ElidedLabel(QString(), 1, content.get());
     m_email->setObjectName(QStringLiteral("profileEmail"));
     m_email->setFont(AppTheme::font(AppSize::getSize(16), QFont::Normal));
     m_email->setColor(AppColors::typographyHeading());
     m_email->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    m_details = new ProfileRow(AppIcons::user, ProfileText::title(), content);
+    m_details = new ProfileRow(AppIcons::user, ProfileText::title(), content.get());
     m_details->setObjectName(QStringLiteral("profileDetailsRow"));
-    m_logout = new ProfileRow(AppIcons::signOut, ProfileText::logout(), content);
+    m_logout = new ProfileRow(AppIcons::signOut, ProfileText::logout(), content.get());
     m_logout->setObjectName(QStringLiteral("profileLogoutRow"));
 
     connect(m_details, &ProfileRow::clicked, this,
@@ -54,7 +51,7 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent) {
     connect(m_logout, &ProfileRow::clicked, this,
             [] { AppNavigator::dialog(std::make_unique<LogoutDialog>()); });
 
-    auto* column = new QVBoxLayout(content);
+    auto* column = new QVBoxLayout(content.get());
     column->setContentsMargins(AppSize::padding({.horizontal = 16, .vertical = 24}).toMargins());
     column->setSpacing(0);
     column->addWidget(m_avatar, 0, Qt::AlignHCenter);
@@ -68,12 +65,8 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent) {
     column->addWidget(m_logout);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new VerticalScrollArea(std::move(content), this);
     scroll->setObjectName(QStringLiteral("profileScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
