@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/shared/widgets/navigator.h"
+#include "core/shared/widgets/toast_host.h"
+
 #include <QList>
 #include <memory>
 
-class Navigator;
-class ToastHost;
 class ToastNotice;
 
 // The application window as widget tests need it: a ToastHost around the one Navigator, sized

@@ -4,7 +4,6 @@
 #include "core/shared/widgets/custom_field_text.h"
 #include "core/shared/widgets/elided_label.h"
 #include "core/shared/widgets/navigator.h"
-#include "core/shared/widgets/toast_host.h"
 #include "features/home/presentation/dialogs/logout_dialog.h"
 #include "features/home/presentation/screens/profile_data_screen.h"
 #include "features/home/presentation/screens/profile_screen.h"
