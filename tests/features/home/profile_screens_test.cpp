@@ -4,6 +4,7 @@
 #include "core/shared/widgets/custom_field_text.h"
 #include "core/shared/widgets/elided_label.h"
 #include "core/shared/widgets/navigator.h"
+#include "core/style/app_colors.h"
 #include "features/home/presentation/dialogs/logout_dialog.h"
 #include "features/home/presentation/screens/profile_data_screen.h"
 #include "features/home/presentation/screens/profile_screen.h"
@@ -140,6 +141,9 @@ private Q_SLOTS:
         QVERIFY(titleOf(profile)->alignment() & Qt::AlignHCenter);
         QCOMPARE(profile->detailsRow()->labelWidget()->text(), kTitle);
         QCOMPARE(profile->logoutRow()->labelWidget()->text(), QStringLiteral("تسجيل الخروج"));
+        // Drawn in the subtitle colour, not in the button text colour a row would hand down.
+        QLabel* label = profile->logoutRow()->labelWidget();
+        QCOMPARE(label->palette().color(label->foregroundRole()), AppColors::typographySubtitle());
         ProfileDataScreen* data = openDetails(profile);
         QVERIFY(data);
         QCOMPARE(titleOf(data)->text(), kTitle);

@@ -28,6 +28,8 @@ ProfileRow::ProfileRow(const QString& icon, const QString& label, QWidget* paren
     m_label->setObjectName(QStringLiteral("profileRowLabel"));
     m_label->setWordWrap(true);
     m_label->setFont(AppTheme::font(AppSize::getSize(18), QFont::Bold));
+    // A button hands its children its own role (ButtonText, white in the light theme).
+    m_label->setForegroundRole(QPalette::WindowText);
     QPalette ink = m_label->palette();
     ink.setColor(QPalette::WindowText, AppColors::typographySubtitle());
     m_label->setPalette(ink);
