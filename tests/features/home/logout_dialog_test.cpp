@@ -132,6 +132,24 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), no);  // the safe choice has the focus
     }
 
+    // Keyboard focus cycles between the two buttons; it never reaches the screen underneath.
+    void tabStaysInsideTheDialog() {
+        m_window->host()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window->host()));
+        QList<QWidget*> visited;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        visited << QApplication::focusWidget();
+        for (QWidget* widget : visited) {
+            QVERIFY2(widget == m_dialog->yesButton() || widget == m_dialog->noButton(),
+                     widget ? widget->metaObject()->className() : "none");
+        }
+        QVERIFY(visited.contains(m_dialog->yesButton()));
+    }
+
     void confirmedLogoutClearsEverythingAndStartsOver() {
         slowLogout(300ms);
         QTest::mouseClick(m_dialog->yesButton(), Qt::LeftButton);
