@@ -23,9 +23,12 @@
 #include "features/auth/presentation/screens/sign_in/forms/sign_in_form.h"
 #include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
 #include "features/home/presentation/controllers/home_cubit.h"
+#include "features/home/presentation/dialogs/logout_dialog.h"
 #include "features/home/presentation/screens/courses_screen.h"
 #include "features/home/presentation/screens/home_screen.h"
 #include "features/home/presentation/screens/lessons_screen.h"
+#include "features/home/presentation/screens/profile_data_screen.h"
+#include "features/home/presentation/screens/profile_screen.h"
 #include "features/home/presentation/screens/units_screen.h"
 #include "features/home/presentation/widgets/catalogue_list.h"
 #include "features/intro/presentation/onboarding/controllers/onboarding_cubit.h"
@@ -269,6 +272,38 @@ QCoro::Task<> shootLocale(Shooter& shooter, QString locale, QString tag, Learnin
     if (service != nullptr) {
         co_await shootCatalogue(shooter, *app, *service, tag);
     }
+    // The profile screens of a signed-in student, one without an e-mail address.
+    co_await CacheHelper::save(QStringLiteral("name"), QStringLiteral("سارة أحمد محمود"));
+    co_await CacheHelper::save(QStringLiteral("username"), QStringLiteral("sara.ahmed"));
+    co_await CacheHelper::save(QStringLiteral("email"),
+                               QStringLiteral("sara.ahmed.mahmoud@school.example"));
+    co_await CacheHelper::save(QStringLiteral("grade_room"), QStringLiteral("الصف الثالث / ب"));
+    co_await CacheHelper::save(QStringLiteral("user_code"), QStringLiteral("ST-2024-0117"));
+    AppNavigator::remove(std::make_unique<QWidget>());
+    AppNavigator::push(std::make_unique<ProfileScreen>());
+    co_await QCoro::sleepFor(600ms);
+    shooter.save(app.get(), QStringLiteral("profile_") + tag);
+    AppNavigator::push(std::make_unique<ProfileDataScreen>());
+    co_await QCoro::sleepFor(600ms);
+    shooter.save(app.get(), QStringLiteral("profile_data_") + tag);
+    AppNavigator::pop();
+    co_await QCoro::sleepFor(600ms);
+
+    AppNavigator::dialog(std::make_unique<LogoutDialog>());
+    co_await QCoro::sleepFor(200ms);
+    shooter.save(app.get(), QStringLiteral("logout_dialog_") + tag);
+    // Drawn busy as during the request (no service is reached from here).
+    auto* logout = qobject_cast<LogoutDialog*>(app->navigator()->topContent());
+    logout->yesButton()->setLoading(true);
+    co_await QCoro::sleepFor(200ms);
+    shooter.save(app.get(), QStringLiteral("logout_dialog_busy_") + tag);
+    AppNavigator::pop();
+
+    co_await CacheHelper::save(QStringLiteral("email"), QString());
+    AppNavigator::remove(std::make_unique<QWidget>());
+    AppNavigator::push(std::make_unique<ProfileScreen>());
+    co_await QCoro::sleepFor(600ms);
+    shooter.save(app.get(), QStringLiteral("profile_no_email_") + tag);
 }
 
 QCoro::Task<> shootAll(QString folder) {

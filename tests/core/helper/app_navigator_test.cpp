@@ -3,6 +3,7 @@
 #include "core/shared/widgets/navigator.h"
 #include "core/style/app_size.h"
 #include "support/test_state.h"
+#include "support/test_window.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -42,16 +43,11 @@ private Q_SLOTS:
 
     void init() {
         TestState::reset();
-        m_navigator = std::make_unique<Navigator>();
-        m_navigator->resize(375, 768);
-        m_navigator->show();
-        AppNavigator::attach(m_navigator.get());
+        m_window = std::make_unique<TestWindow>();
+        m_navigator = m_window->navigator();
     }
 
-    void cleanup() {
-        m_navigator.reset();
-        AppNavigator::resetForTests();
-    }
+    void cleanup() { m_window.reset(); }
 
     void backReturnsToTheCoveredScreenWithItsState_data() {
         QTest::addColumn<QString>("how");
@@ -158,14 +154,13 @@ private Q_SLOTS:
         auto second = AppNavigator::push(screen(QStringLiteral("second")));
         // Discarded tasks too: their frames must be freed (the sanitizer build checks for leaks).
         AppNavigator::push(screen(QStringLiteral("discarded")));
-        m_navigator.reset();
+        m_window.reset();
         QVERIFY(first.isReady());
         QVERIFY(second.isReady());
     }
 
     void withoutANavigatorNothingHappens() {
-        m_navigator.reset();
-        AppNavigator::resetForTests();
+        m_window.reset();
         auto pushed = AppNavigator::push(screen(QStringLiteral("orphan")));
         QVERIFY(pushed.isReady());
         QVERIFY(AppNavigator::remove(screen(QStringLiteral("orphan"))).isReady());
@@ -179,7 +174,8 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<Navigator> m_navigator;
+    std::unique_ptr<TestWindow> m_window;
+    Navigator* m_navigator = nullptr;
 };
 
 QTEST_MAIN(AppNavigatorTest)

@@ -17,6 +17,7 @@
 #include "support/await_task.h"
 #include "support/fake_service.h"
 #include "support/test_state.h"
+#include "support/test_window.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -39,22 +40,14 @@ private Q_SLOTS:
     void init() {
         m_fake = std::make_unique<FakeService>();
         TestState::startClient(m_fake->baseUrl(), QJ("{'lang':'en','first_use':false}"));
-        m_host = std::make_unique<ToastHost>();
-        auto navigator = std::make_unique<Navigator>();
-        m_navigator = navigator.get();
-        m_host->setFrame(std::move(navigator));
-        m_host->resize(375, 768);
-        m_host->show();
-        AppNavigator::attach(m_navigator);
-        AppToast::attach(m_host.get());
+        m_window = std::make_unique<TestWindow>();
+        m_navigator = m_window->navigator();
         AppNavigator::remove(std::make_unique<SignInScreen>());
         QTRY_VERIFY(qobject_cast<SignInScreen*>(m_navigator->currentScreen()));
         openScreen();
     }
     void cleanup() {
-        m_host.reset();
-        AppNavigator::resetForTests();
-        AppToast::resetForTests();
+        m_window.reset();
         m_fake.reset();
         TestState::reset();
     }
@@ -67,15 +60,15 @@ private Q_SLOTS:
         QTRY_COMPARE(m_navigator->routeCount(), 1);
         QVERIFY(CacheHelper::getText(QStringLiteral("token")));
         QCOMPARE(CacheHelper::getText(QStringLiteral("username")), FakeService::kUsername);
-        QVERIFY(m_host->notices().isEmpty());
+        QVERIFY(m_window->notices().isEmpty());
     }
 
     void wrongPasswordShowsTheServiceMessageAndKeepsTheTexts() {
         type(FakeService::kUsername, QStringLiteral("not it"));
         QTest::mouseClick(m_form->loginButton(), Qt::LeftButton);
         QTRY_COMPARE(m_states, (QList<AuthStates>{AuthStates::Loading, AuthStates::Error}));
-        QCOMPARE(m_host->notices().size(), 1);
-        QCOMPARE(m_host->notices().first()->message(),
+        QCOMPARE(m_window->notices().size(), 1);
+        QCOMPARE(m_window->notices().first()->message(),
                  QString::fromUtf8("password: اسم المستخدم أو كلمة المرور غير صحيحة"));
         QCOMPARE(m_form->userNameField()->text(), FakeService::kUsername);
         QCOMPARE(m_form->passwordField()->text(), QStringLiteral("not it"));
@@ -96,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(m_form->passwordField()->errorText(), required);
         QVERIFY(m_states.isEmpty());
         QVERIFY(m_fake->service().seenRequests().isEmpty());
-        QVERIFY(m_host->notices().isEmpty());
+        QVERIFY(m_window->notices().isEmpty());
     }
 
     void blankUserNameIsSentAsTyped() {
@@ -148,7 +141,7 @@ private Q_SLOTS:
         type(QStringLiteral("a"), QStringLiteral("b"));
         QTest::mouseClick(m_form->loginButton(), Qt::LeftButton);
         QTRY_COMPARE(m_states, (QList<AuthStates>{AuthStates::Loading, AuthStates::Error}));
-        QCOMPARE(m_host->notices().first()->message(), QStringLiteral("Unauthenticated."));
+        QCOMPARE(m_window->notices().first()->message(), QStringLiteral("Unauthenticated."));
         QVERIFY(!CacheHelper::get(QStringLiteral("token")));
         QTRY_VERIFY(m_screen.isNull());
         QTRY_COMPARE(m_navigator->routeCount(), 1);
@@ -207,7 +200,7 @@ private:
     }
 
     std::unique_ptr<FakeService> m_fake;
-    std::unique_ptr<ToastHost> m_host;
+    std::unique_ptr<TestWindow> m_window;
     Navigator* m_navigator = nullptr;
     QPointer<SignInScreen> m_screen;
     SignInForm* m_form = nullptr;

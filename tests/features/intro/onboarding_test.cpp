@@ -12,6 +12,7 @@
 #include "features/intro/presentation/onboarding/screens/onboarding_screen.h"
 #include "support/await_task.h"
 #include "support/test_state.h"
+#include "support/test_window.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -28,21 +29,18 @@ private Q_SLOTS:
     void init() {
         TestState::reset();
         awaitTask(CacheHelper::init());
-        m_navigator = std::make_unique<Navigator>();
-        m_navigator->resize(375, 768);
-        AppNavigator::attach(m_navigator.get());
+        m_window = std::make_unique<TestWindow>();
+        m_navigator = m_window->navigator();
         AppNavigator::remove(std::make_unique<OnboardingScreen>());
-        m_navigator->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window->host()));
         m_screen = qobject_cast<OnboardingScreen*>(m_navigator->currentScreen());
         QVERIFY(m_screen);
         // Record what the store held when the stack changed.
-        connect(m_navigator.get(), &Navigator::routesChanged, this,
+        connect(m_navigator, &Navigator::routesChanged, this,
                 [this] { m_firstUseAtChange = CacheHelper::get(QStringLiteral("first_use")); });
     }
     void cleanup() {
-        m_navigator.reset();
-        AppNavigator::resetForTests();
+        m_window.reset();
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     }
 
@@ -147,7 +145,8 @@ private:
         QCOMPARE(m_firstUseAtChange, std::optional<SettingValue>(false));
     }
 
-    std::unique_ptr<Navigator> m_navigator;
+    std::unique_ptr<TestWindow> m_window;
+    Navigator* m_navigator = nullptr;
     QPointer<OnboardingScreen> m_screen;
     std::optional<SettingValue> m_firstUseAtChange;
 };

@@ -8,6 +8,7 @@
 #include "features/intro/presentation/onboarding/screens/onboarding_screen.h"
 #include "support/await_task.h"
 #include "support/test_state.h"
+#include "support/test_window.h"
 
 #include <QElapsedTimer>
 #include <QMovie>
@@ -25,15 +26,10 @@ private Q_SLOTS:
     void init() {
         TestState::reset();
         awaitTask(CacheHelper::init());
-        m_navigator = std::make_unique<Navigator>();
-        m_navigator->resize(375, 768);
-        m_navigator->show();
-        AppNavigator::attach(m_navigator.get());
+        m_window = std::make_unique<TestWindow>();
+        m_navigator = m_window->navigator();
     }
-    void cleanup() {
-        m_navigator.reset();
-        AppNavigator::resetForTests();
-    }
+    void cleanup() { m_window.reset(); }
 
     void routing_data() {
         QTest::addColumn<QString>("settings");
@@ -69,7 +65,7 @@ private Q_SLOTS:
                 }
             }
         }
-        QSignalSpy changes(m_navigator.get(), &Navigator::routesChanged);
+        QSignalSpy changes(m_navigator, &Navigator::routesChanged);
         QElapsedTimer clock;
         clock.start();
         AppNavigator::remove(std::make_unique<SplashScreen>());
@@ -111,7 +107,8 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<Navigator> m_navigator;
+    std::unique_ptr<TestWindow> m_window;
+    Navigator* m_navigator = nullptr;
 };
 
 QTEST_MAIN(SplashScreenTest)

@@ -2,6 +2,7 @@
 
 #include "core/style/app_colors.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -51,4 +52,26 @@ void DialogBarrier::mouseReleaseEvent(QMouseEvent* event) {
 
 void DialogBarrier::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
+}
+
+bool DialogBarrier::focusNextPrevChild(bool next) {
+    // Tab past the dialog's last control comes back to its first, never to the screen underneath.
+    QWidget* start = QApplication::focusWidget();
+    if (start == nullptr || !isAncestorOf(start)) {
+        start = m_content;
+    }
+    QWidget* candidate = start;
+    // The focus chain is a ring over the whole window; one lap is enough.
+    for (int steps = 0; steps < 10000; ++steps) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (candidate == start) {
+            break;
+        }
+        if (m_content->isAncestorOf(candidate) && (candidate->focusPolicy() & Qt::TabFocus) &&
+            candidate->isVisible() && candidate->isEnabled()) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 // The dimmed layer of a dialog route. It swallows every tap around the dialog (tapping it does not
-// close the dialog) and keeps the content centred.
+// close the dialog), keeps the keyboard focus inside it and keeps the content centred.
 class DialogBarrier : public QWidget {
     Q_OBJECT
 
@@ -19,6 +19,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void placeContent();

@@ -17,6 +17,7 @@ public:
     ToastNotice(const QString& message, const QColor& background, QWidget* parent = nullptr);
 
     QString message() const;
+    QColor background() const { return m_background; }
     QToolButton* closeButton() const { return m_close; }
 
 Q_SIGNALS:

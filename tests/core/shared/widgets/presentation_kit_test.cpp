@@ -18,6 +18,7 @@
 #include "core/validators/app_validators.h"
 #include "support/await_task.h"
 #include "support/test_state.h"
+#include "support/test_window.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -257,14 +258,9 @@ private Q_SLOTS:
     }
 
     void toastShowsAboveADialogAtTheTopRight() {
-        ToastHost host;
-        host.resize(375, 768);
-        auto navigator = std::make_unique<Navigator>();
-        Navigator* frame = navigator.get();
-        host.setFrame(std::move(navigator));
-        AppNavigator::attach(frame);
-        AppToast::attach(&host);
-        host.show();
+        TestWindow window;
+        ToastHost& host = *window.host();
+        Navigator* frame = window.navigator();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         AppNavigator::remove(std::make_unique<QWidget>());
         AppNavigator::dialog(std::make_unique<QLabel>(QStringLiteral("dialog")));

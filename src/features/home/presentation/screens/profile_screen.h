@@ -2,10 +2,34 @@
 
 #include <QWidget>
 
-// Stands in for the profile screen until it is built.
+class ElidedLabel;
+class InitialsAvatar;
+class ProfileRow;
+
+// The signed-in student's initials, name and e-mail as sign-in stored them, with a row that opens
+// the detail screen and one that asks to log out. It reads the settings store each time it is
+// shown and works without a network connection.
 class ProfileScreen : public QWidget {
     Q_OBJECT
 
 public:
     explicit ProfileScreen(QWidget* parent = nullptr);
+
+    InitialsAvatar* avatar() const { return m_avatar; }
+    ElidedLabel* nameLabel() const { return m_name; }
+    ElidedLabel* emailLabel() const { return m_email; }
+    ProfileRow* detailsRow() const { return m_details; }
+    ProfileRow* logoutRow() const { return m_logout; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void readStore();
+
+    InitialsAvatar* m_avatar;
+    ElidedLabel* m_name;
+    ElidedLabel* m_email;
+    ProfileRow* m_details;
+    ProfileRow* m_logout;
 };

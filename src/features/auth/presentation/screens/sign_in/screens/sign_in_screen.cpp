@@ -3,6 +3,7 @@
 #include "core/constant/app_images.h"
 #include "core/helper/localization.h"
 #include "core/shared/widgets/image_widget.h"
+#include "core/shared/widgets/vertical_scroll_area.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
@@ -11,7 +12,6 @@
 #include "features/auth/presentation/screens/sign_in/forms/sign_in_form.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 SignInScreen::SignInScreen(QWidget* parent)
@@ -42,11 +42,7 @@ SignInScreen::SignInScreen(QWidget* parent)
     column->addWidget(form);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
+    auto* scroll = new VerticalScrollArea(std::unique_ptr<QWidget>(content), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
