@@ -3,6 +3,7 @@
 #include "core/helper/app_helper.h"
 #include "core/helper/app_locales.h"
 #include "core/helper/localization.h"
+#include "core/helper/media_trust.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/local/database/hive_service.h"
 #include "core/network/remote/apis/dio_helper.h"
@@ -23,6 +24,7 @@ void readyMediaFacility() {
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) {
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
     }
+    MediaTrust::init();
 }
 
 }  // namespace
