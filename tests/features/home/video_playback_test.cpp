@@ -1,4 +1,4 @@
-#include "core/helper/media_trust.h"
+#include "core/helper/media_facility.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/style/app_size.h"
 #include "features/home/presentation/controllers/home_cubit.h"
@@ -23,8 +23,7 @@ private Q_SLOTS:
     void initTestCase() {
         TestState::prepareApplication();
         AppSize::setWindowSizeForTests(QSizeF(375, 768));
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
-        MediaTrust::init();
+        MediaFacility::ready();
         QMediaPlayer probe;
         if (!probe.isAvailable()) {
             QSKIP(
@@ -69,6 +68,12 @@ private Q_SLOTS:
         QVERIFY(player->duration() > 5000);
         QVERIFY(panel->surface()->framesReceived() > 0);
         QVERIFY(!m_fake->requestsTo(QStringLiteral("/storage/videos/lesson.webm")).isEmpty());
+
+        // The right arrow seeks 5 s on: the service answers the byte range the player asks for.
+        const qint64 before = player->position();
+        QTest::keyClick(&screen, Qt::Key_Right);
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() >= before + 4000, 3000);
+        QVERIFY(!panel->hasFailed());
     }
 
 private:
