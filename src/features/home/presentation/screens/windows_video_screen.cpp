@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <QWindow>
 
 WindowsVideoScreen::WindowsVideoScreen(LessonModel lesson, QWidget* parent)
     : QWidget(parent),
@@ -30,7 +31,6 @@ WindowsVideoScreen::WindowsVideoScreen(LessonModel lesson, QWidget* parent)
     // The navigator's title bar shows this in the tall layout.
     setWindowTitle(m_lesson.name.value_or(QString()));
     setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
     setAutoFillBackground(true);
 
     m_box->setObjectName(QStringLiteral("videoBox"));
@@ -198,14 +198,34 @@ void WindowsVideoScreen::watchNavigator() {
 
 void WindowsVideoScreen::watchWindow() {
     QWidget* top = window();
-    if (top == m_watchedWindow) {
-        return;
+    if (top != m_watchedWindow) {
+        if (m_watchedWindow) {
+            m_watchedWindow->removeEventFilter(this);
+        }
+        m_watchedWindow = top;
+        top->installEventFilter(this);
     }
-    if (m_watchedWindow) {
-        m_watchedWindow->removeEventFilter(this);
+    // Pointer movement is watched on the native window: Qt drops a move without buttons at the
+    // innermost widget under the pointer unless that one tracks the mouse.
+    QWindow* handle = top->windowHandle();
+    if (handle != m_watchedHandle) {
+        if (m_watchedHandle) {
+            m_watchedHandle->removeEventFilter(this);
+        }
+        m_watchedHandle = handle;
+        if (handle != nullptr) {
+            handle->installEventFilter(this);
+        }
     }
-    m_watchedWindow = top;
-    top->installEventFilter(this);
+}
+
+bool WindowsVideoScreen::isOverThisPage(const QPointF& globalPosition) const {
+    if (!isVisible() || !m_watchedWindow) {
+        return false;
+    }
+    const QPoint inWindow = m_watchedWindow->mapFromGlobal(globalPosition.toPoint());
+    QWidget* hit = m_watchedWindow->childAt(inWindow);
+    return hit == this || (hit != nullptr && isAncestorOf(hit));
 }
 
 void WindowsVideoScreen::resizeEvent(QResizeEvent*) {
@@ -260,13 +280,6 @@ bool WindowsVideoScreen::event(QEvent* event) {
         scheduleAppBarHide();
     }
     return QWidget::event(event);
-}
-
-void WindowsVideoScreen::mouseMoveEvent(QMouseEvent* event) {
-    if (m_wide && !m_closed && event->buttons() == Qt::NoButton) {
-        onMouseHover(mapTo(window(), event->position()));
-    }
-    QWidget::mouseMoveEvent(event);
 }
 
 void WindowsVideoScreen::onMouseHover(const QPointF& windowPosition) {
@@ -324,6 +337,13 @@ void WindowsVideoScreen::slideFinished() {
 // ---- window metrics
 
 bool WindowsVideoScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watchedHandle && !m_closed && m_wide && event->type() == QEvent::MouseMove) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (move->buttons() == Qt::NoButton && isOverThisPage(move->globalPosition())) {
+            // The native window's coordinates are the window's: y is the distance from its top.
+            onMouseHover(move->position());
+        }
+    }
     if (watched == m_watchedWindow && !m_closed) {
         if (event->type() == QEvent::Resize) {
             didChangeMetrics();
@@ -377,6 +397,9 @@ void WindowsVideoScreen::closeScreen(bool releasePanelNow) {
     m_appBarAnimController->stop();
     if (m_watchedWindow) {
         m_watchedWindow->removeEventFilter(this);
+    }
+    if (m_watchedHandle) {
+        m_watchedHandle->removeEventFilter(this);
     }
     if (m_cubit) {
         // A fetch in flight keeps the holder alive; its later emissions are refused.

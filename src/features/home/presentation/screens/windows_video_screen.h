@@ -13,6 +13,7 @@ class Navigator;
 class QScrollArea;
 class QTimer;
 class QVariantAnimation;
+class QWindow;
 class VideoAppBar;
 
 // Plays the video of one lesson. Its own HomeCubit fetches the lesson's video record when the
@@ -64,7 +65,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -78,6 +78,7 @@ private:
     Navigator* navigator() const;
     void watchNavigator();
     void watchWindow();
+    bool isOverThisPage(const QPointF& globalPosition) const;
 
     void onMouseHover(const QPointF& windowPosition);
     void showAppBar();
@@ -111,5 +112,6 @@ private:
     bool m_closed = false;
     int m_pendingMetrics = 0;
     QPointer<QWidget> m_watchedWindow;
+    QPointer<QWindow> m_watchedHandle;
     QPointer<Navigator> m_navigator;
 };

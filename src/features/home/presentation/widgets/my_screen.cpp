@@ -48,8 +48,11 @@ MyScreen::MyScreen(QString url, QWidget* parent)
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
-    // Pointer movement with no button pressed shows the controls again.
+    // Pointer movement with no button pressed shows the controls again. Qt delivers such a move
+    // only to a widget that tracks the mouse, so the large children do too and pass it on.
     setMouseTracking(true);
+    m_surface->setMouseTracking(true);
+    m_controls->setMouseTracking(true);
 
     m_subtitle->setObjectName(QStringLiteral("videoSubtitle"));
     m_subtitle->setTextFormat(Qt::RichText);
@@ -197,8 +200,7 @@ void MyScreen::hideControlsIfIdle() {
 void MyScreen::mouseMoveEvent(QMouseEvent* event) {
     showControls();
     restartControlsCountdown();
-    // The screen around the panel follows the pointer too (its sliding title bar).
-    event->ignore();
+    QWidget::mouseMoveEvent(event);
 }
 
 void MyScreen::keyPressEvent(QKeyEvent* event) {
