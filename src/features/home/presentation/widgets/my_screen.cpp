@@ -129,6 +129,10 @@ MyScreen::~MyScreen() {
     m_player = nullptr;
 }
 
+void MyScreen::setControlsHideDelay(int ms) {
+    m_controlsTimer->setInterval(ms);
+}
+
 bool MyScreen::controlsShown() const {
     return m_controls->isVisible();
 }

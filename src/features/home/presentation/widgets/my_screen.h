@@ -26,6 +26,8 @@ public:
     ~MyScreen() override;
 
     static constexpr int kControlsHideMs = 3000;
+    // How long the controls stay without pointer movement while playing.
+    void setControlsHideDelay(int ms);
     static constexpr qint64 kSeekStepMs = 5000;
     static constexpr float kVolumeStep = 0.1F;
 
