@@ -7,7 +7,9 @@
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
 #include "core/helper/localization.h"
+#include "core/helper/media_facility.h"
 #include "core/network/local/cache/cache_helper.h"
+#include "core/network/remote/apis/dio_helper.h"
 #include "core/shared/dialogs/custom_dialog.h"
 #include "core/shared/widgets/custom_button.h"
 #include "core/shared/widgets/custom_error.h"
@@ -20,8 +22,10 @@
 #include "features/auth/presentation/controllers/auth_cubit.h"
 #include "features/auth/presentation/screens/sign_in/forms/sign_in_form.h"
 #include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
+#include "features/home/presentation/screens/windows_video_screen.h"
 #include "features/intro/presentation/onboarding/controllers/onboarding_cubit.h"
 #include "features/intro/presentation/onboarding/screens/onboarding_screen.h"
+#include "learning_service.h"
 #include "my_app.h"
 
 #include <qcoro/qcorotask.h>
@@ -29,8 +33,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <chrono>
 #include <cstdio>
 
@@ -92,6 +99,67 @@ std::unique_ptr<QWidget> sampleDialog() {
     return dialog;
 }
 
+// The learning service with its sample data, in-process on a free port, for the screens that
+// fetch (the build trusts its development certificate).
+std::unique_ptr<LearningService> startService() {
+    auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString folder = QStringLiteral(ORVANE_CERT_DIR "/");
+    const QSslCertificate pem(read(folder + QStringLiteral("localhost.pem")), QSsl::Pem);
+    const QSslKey key(read(folder + QStringLiteral("localhost.key")), QSsl::Rsa, QSsl::Pem);
+    auto service = std::make_unique<LearningService>(
+        ServiceCatalogue::load(QStringLiteral(ORVANE_DEMO_DATA_FILE)));
+    const quint16 port = service->start(pem, key, QHostAddress::LocalHost, 0);
+    if (port == 0) {
+        return nullptr;
+    }
+    service->setOrigin(QStringLiteral("https://127.0.0.1:%1").arg(port));
+    return service;
+}
+
+// The lesson video screen, playing the demo video: tall, wide with its controls, wide with the
+// sliding title bar, and its error panel.
+QCoro::Task<> shootVideo(Shooter& shooter, MyApp* app, QString tag, LearningService* service) {
+    DioHelper::resetForTests();
+    DioHelper::init();
+    DioHelper::setBaseUrlForTests(QUrl(service->origin() + QStringLiteral("/api/v1/")));
+    QString token = service->issueToken(QStringLiteral("student"));
+    co_await CacheHelper::save(QStringLiteral("token"), std::move(token));
+    LessonModel lesson;
+    lesson.id = qint64(1001);
+    lesson.name = QStringLiteral("مقدمة في المعادلات");
+    AppNavigator::push(std::make_unique<WindowsVideoScreen>(lesson));
+    co_await QCoro::sleepFor(2500ms);
+    shooter.save(app, QStringLiteral("video_tall_") + tag);
+
+    app->setFixedSize(1280, 720);
+    co_await QCoro::sleepFor(800ms);
+    shooter.save(app, QStringLiteral("video_wide_") + tag);
+    // The pointer near the top edge brings the title bar in.
+    const QPointF near(640, 20);
+    QMouseEvent move(QEvent::MouseMove, near, app->mapToGlobal(near), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(app->windowHandle(), &move);
+    co_await QCoro::sleepFor(600ms);
+    shooter.save(app, QStringLiteral("video_wide_title_bar_") + tag);
+    app->setFixedSize(kWindow);
+    AppNavigator::pop();
+    co_await QCoro::sleepFor(500ms);
+
+    ScriptedReply failure;
+    failure.status = 500;
+    failure.body = "{}";
+    service->script(QStringLiteral("materials/lesson/video"), failure);
+    AppNavigator::push(std::make_unique<WindowsVideoScreen>(lesson));
+    co_await QCoro::sleepFor(3800ms);  // the error notice has closed by then
+    shooter.save(app, QStringLiteral("video_error_") + tag);
+    service->clearScripts();
+    AppNavigator::pop();
+    co_await QCoro::sleepFor(500ms);
+}
+
 QCoro::Task<> shootLocale(Shooter& shooter, QString locale, QString tag) {
     co_await openStore(locale);
     auto app = std::make_unique<MyApp>();
@@ -140,6 +208,13 @@ QCoro::Task<> shootLocale(Shooter& shooter, QString locale, QString tag) {
     form->loginButton()->setLoading(true);
     co_await QCoro::sleepFor(200ms);
     shooter.save(app.get(), QStringLiteral("sign_in_busy_") + tag);
+
+    if (auto service = startService()) {
+        co_await shootVideo(shooter, app.get(), tag, service.get());
+    } else {
+        std::fprintf(stderr, "the local service did not start: no video shots\n");
+        ++shooter.failures;
+    }
 }
 
 QCoro::Task<> shootAll(QString folder) {
@@ -173,6 +248,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     AppSize::captureWindowSize(kWindow);
+    MediaFacility::ready();
     QMetaObject::invokeMethod(
         &app, [folder] { shootAll(folder); }, Qt::QueuedConnection);
     return QApplication::exec();

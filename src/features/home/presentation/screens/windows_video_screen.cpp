@@ -140,7 +140,8 @@ void WindowsVideoScreen::drawState() {
             m_content = new CircularProgress(40, Qt::white, m_box);
             break;
         case BoxKind::Error: {
-            auto* scroll = new QScrollArea(m_box);
+            // The whole page, not only the video box: a 16:9 strip is too low for the panel.
+            auto* scroll = new QScrollArea(this);
             scroll->setObjectName(QStringLiteral("videoErrorScroll"));
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setWidgetResizable(true);
@@ -169,9 +170,17 @@ void WindowsVideoScreen::drawState() {
             break;
     }
     if (m_content) {
-        m_content->setGeometry(m_box->rect());
+        placeContent();
         m_content->show();
+        m_appBar->raise();
     }
+}
+
+void WindowsVideoScreen::placeContent() {
+    if (!m_content) {
+        return;
+    }
+    m_content->setGeometry(m_content->parentWidget() == m_box ? m_box->rect() : rect());
 }
 
 Navigator* WindowsVideoScreen::navigator() const {
@@ -242,9 +251,7 @@ void WindowsVideoScreen::relayout() {
     }
     const int boxHeight = m_wide ? height() : width() * 9 / 16;
     m_box->setGeometry(0, 0, width(), boxHeight);
-    if (m_content) {
-        m_content->setGeometry(m_box->rect());
-    }
+    placeContent();
     placeAppBar();
 }
 

@@ -73,6 +73,7 @@ private:
     void firstDrawing();
     void fetchVideo();
     void drawState();
+    void placeContent();
     void relayout();
     void applyLayout();
     Navigator* navigator() const;

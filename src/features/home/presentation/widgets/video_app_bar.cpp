@@ -60,7 +60,7 @@ VideoAppBar::VideoAppBar(const QString& title, QWidget* parent)
     QPalette ink = m_title->palette();
     ink.setColor(QPalette::WindowText, Qt::white);
     m_title->setPalette(ink);
-    m_title->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
+    m_title->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
     m_title->setMinimumWidth(0);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);

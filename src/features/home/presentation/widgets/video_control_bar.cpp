@@ -19,8 +19,9 @@ namespace {
 
 const int kIconSide = 24;
 
+// "1.5×", kept in this order in a right-to-left program too.
 QString speedText(qreal speed) {
-    return QLocale::c().toString(speed, 'g', 3) + QChar(0x00D7);
+    return QChar(0x200E) + QLocale::c().toString(speed, 'g', 3) + QChar(0x00D7) + QChar(0x200E);
 }
 
 }  // namespace
