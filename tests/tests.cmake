@@ -31,3 +31,5 @@ orvane_add_test(custom_scaffold_test SOURCES core/shared/widgets/custom_scaffold
 orvane_add_test(catalogue_screens_test SOURCES features/home/catalogue_screens_test.cpp)
 orvane_add_test(profile_screens_test SOURCES features/home/profile_screens_test.cpp)
 orvane_add_test(logout_dialog_test SOURCES features/home/logout_dialog_test.cpp)
+orvane_add_test(video_playback_test SOURCES features/home/video_playback_test.cpp)
+orvane_add_test(windows_video_screen_test SOURCES features/home/windows_video_screen_test.cpp)

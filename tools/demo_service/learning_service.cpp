@@ -51,6 +51,39 @@ boost::json::string jsonText(const QString& text) {
     return boost::json::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
+// The first and last byte of a single "bytes=first-last", "bytes=first-" or "bytes=-suffix"
+// range within `size` bytes; nothing when it is malformed or lies outside.
+std::optional<QPair<qint64, qint64>> byteRange(const QByteArray& header, qint64 size) {
+    if (!header.startsWith("bytes=") || header.contains(',')) {
+        return std::nullopt;
+    }
+    const QByteArray spec = header.mid(6).trimmed();
+    const qsizetype dash = spec.indexOf('-');
+    if (dash < 0) {
+        return std::nullopt;
+    }
+    bool firstOk = true;
+    bool lastOk = true;
+    const QByteArray firstText = spec.left(dash).trimmed();
+    const QByteArray lastText = spec.mid(dash + 1).trimmed();
+    if (firstText.isEmpty()) {
+        const qint64 suffix = lastText.toLongLong(&lastOk);
+        if (!lastOk || suffix <= 0 || size == 0) {
+            return std::nullopt;
+        }
+        return QPair<qint64, qint64>{qMax<qint64>(0, size - suffix), size - 1};
+    }
+    const qint64 first = firstText.toLongLong(&firstOk);
+    qint64 last = size - 1;
+    if (!lastText.isEmpty()) {
+        last = qMin(lastText.toLongLong(&lastOk), size - 1);
+    }
+    if (!firstOk || !lastOk || first < 0 || first >= size || last < first) {
+        return std::nullopt;
+    }
+    return QPair<qint64, qint64>{first, last};
+}
+
 QByteArray contentTypeFor(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("svg")) {
@@ -194,7 +227,7 @@ std::optional<QString> LearningService::signedInUser(const SeenRequest& request)
 LearningService::Reply LearningService::route(const SeenRequest& request, const QString& routeName,
                                               const QString& id) {
     if (request.path.startsWith(kStoragePrefix) && request.method == "GET") {
-        return file(request.path);
+        return file(request.path, request.header("Range"));
     }
     if (!request.path.startsWith(kApiPrefix)) {
         return message(404, QStringLiteral("المسار غير موجود"));
@@ -300,7 +333,7 @@ LearningService::Reply LearningService::signIn(const SeenRequest& request) {
                          {"data", {{"token", jsonText(issueToken(username))}, {"user", *user}}}});
 }
 
-LearningService::Reply LearningService::file(const QString& path) const {
+LearningService::Reply LearningService::file(const QString& path, const QByteArray& range) const {
     // Only files inside the storage folder are served, whatever the path says.
     const QString relative = QDir::cleanPath(path.mid(1));
     if (relative.startsWith(QLatin1String("..")) || relative.contains(QLatin1String("/../")) ||
@@ -314,5 +347,25 @@ LearningService::Reply LearningService::file(const QString& path) const {
         !content.open(QIODevice::ReadOnly)) {
         return message(404, QStringLiteral("الملف غير موجود"));
     }
-    return Reply{200, content.readAll(), contentTypeFor(full), {}};
+    const QByteArray whole = content.readAll();
+    const QPair<QByteArray, QByteArray> acceptRanges{"Accept-Ranges", "bytes"};
+    if (range.isEmpty()) {
+        return Reply{200, whole, contentTypeFor(full), {acceptRanges}};
+    }
+    const std::optional<QPair<qint64, qint64>> span = byteRange(range, whole.size());
+    if (!span) {
+        return Reply{
+            416,
+            {},
+            contentTypeFor(full),
+            {acceptRanges, {"Content-Range", "bytes */" + QByteArray::number(whole.size())}}};
+    }
+    const auto [first, last] = *span;
+    const QByteArray contentRange = "bytes " + QByteArray::number(first) + '-' +
+                                    QByteArray::number(last) + '/' +
+                                    QByteArray::number(whole.size());
+    return Reply{206,
+                 whole.mid(first, last - first + 1),
+                 contentTypeFor(full),
+                 {acceptRanges, {"Content-Range", contentRange}}};
 }

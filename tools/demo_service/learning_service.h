@@ -68,7 +68,9 @@ private:
 
     Reply route(const SeenRequest& request, const QString& routeName, const QString& id);
     Reply signIn(const SeenRequest& request);
-    Reply file(const QString& path) const;
+    // A file under /storage/, whole or the one byte range that `range` (a Range header) asks for,
+    // so that media players can seek.
+    Reply file(const QString& path, const QByteArray& range) const;
     // The account name behind the request's bearer token, or nothing.
     std::optional<QString> signedInUser(const SeenRequest& request) const;
 

@@ -8,6 +8,7 @@
 #include "core/helper/app_toast.h"
 #include "core/helper/connectivity_monitor.h"
 #include "core/helper/localization.h"
+#include "core/helper/media_facility.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/remote/apis/dio_helper.h"
 #include "core/shared/dialogs/custom_dialog.h"
@@ -30,6 +31,7 @@
 #include "features/home/presentation/screens/profile_data_screen.h"
 #include "features/home/presentation/screens/profile_screen.h"
 #include "features/home/presentation/screens/units_screen.h"
+#include "features/home/presentation/screens/windows_video_screen.h"
 #include "features/home/presentation/widgets/catalogue_list.h"
 #include "features/intro/presentation/onboarding/controllers/onboarding_cubit.h"
 #include "features/intro/presentation/onboarding/screens/onboarding_screen.h"
@@ -43,8 +45,10 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <chrono>
 #include <cstdio>
 
@@ -220,6 +224,47 @@ QCoro::Task<> shootCatalogue(Shooter& shooter, MyApp& app, LearningService& serv
     service.clearScripts();
 }
 
+// The lesson video screen, playing the demo video: tall, wide with its controls, wide with the
+// sliding title bar, and its error panel.
+QCoro::Task<> shootVideo(Shooter& shooter, MyApp* app, QString tag, LearningService* service) {
+    DioHelper::resetForTests();
+    DioHelper::init();
+    DioHelper::setBaseUrlForTests(QUrl(service->origin() + QStringLiteral("/api/v1/")));
+    QString token = service->issueToken(QStringLiteral("student"));
+    co_await CacheHelper::save(QStringLiteral("token"), std::move(token));
+    LessonModel lesson;
+    lesson.id = qint64(1001);
+    lesson.name = QStringLiteral("مقدمة في المعادلات");
+    AppNavigator::push(std::make_unique<WindowsVideoScreen>(lesson));
+    co_await QCoro::sleepFor(2500ms);
+    shooter.save(app, QStringLiteral("video_tall_") + tag);
+
+    app->setFixedSize(1280, 720);
+    co_await QCoro::sleepFor(800ms);
+    shooter.save(app, QStringLiteral("video_wide_") + tag);
+    // The pointer near the top edge brings the title bar in.
+    const QPointF near(640, 20);
+    QMouseEvent move(QEvent::MouseMove, near, app->mapToGlobal(near), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(app->windowHandle(), &move);
+    co_await QCoro::sleepFor(600ms);
+    shooter.save(app, QStringLiteral("video_wide_title_bar_") + tag);
+    app->setFixedSize(kWindow);
+    AppNavigator::pop();
+    co_await QCoro::sleepFor(500ms);
+
+    ScriptedReply failure;
+    failure.status = 500;
+    failure.body = "{}";
+    service->script(QStringLiteral("materials/lesson/video"), failure);
+    AppNavigator::push(std::make_unique<WindowsVideoScreen>(lesson));
+    co_await QCoro::sleepFor(3800ms);  // the error notice has closed by then
+    shooter.save(app, QStringLiteral("video_error_") + tag);
+    service->clearScripts();
+    AppNavigator::pop();
+    co_await QCoro::sleepFor(500ms);
+}
+
 QCoro::Task<> shootLocale(Shooter& shooter, QString locale, QString tag, LearningService* service) {
     co_await openStore(locale);
     auto app = std::make_unique<MyApp>();
@@ -304,6 +349,9 @@ QCoro::Task<> shootLocale(Shooter& shooter, QString locale, QString tag, Learnin
     AppNavigator::push(std::make_unique<ProfileScreen>());
     co_await QCoro::sleepFor(600ms);
     shooter.save(app.get(), QStringLiteral("profile_no_email_") + tag);
+    if (service != nullptr) {
+        co_await shootVideo(shooter, app.get(), tag, service);
+    }
 }
 
 QCoro::Task<> shootAll(QString folder) {
@@ -343,6 +391,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     AppSize::captureWindowSize(kWindow);
+    MediaFacility::ready();
     QMetaObject::invokeMethod(
         &app, [folder] { shootAll(folder); }, Qt::QueuedConnection);
     return QApplication::exec();

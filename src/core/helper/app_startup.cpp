@@ -3,6 +3,7 @@
 #include "core/helper/app_helper.h"
 #include "core/helper/app_locales.h"
 #include "core/helper/localization.h"
+#include "core/helper/media_facility.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/local/database/hive_service.h"
 #include "core/network/remote/apis/dio_helper.h"
@@ -16,19 +17,9 @@
 #include <QLocale>
 #include <chrono>
 
-namespace {
-
-// The video screens use Qt's GStreamer backend; it is chosen before any player exists.
-void readyMediaFacility() {
-    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) {
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
-    }
-}
-
-}  // namespace
-
 QCoro::Task<std::unique_ptr<QWidget>> AppStartup::run() {
-    readyMediaFacility();
+    // The video screens use Qt's GStreamer backend; it is readied before any player exists.
+    MediaFacility::ready();
     co_await CacheHelper::init();
     co_await Localization::ready(QLocale::system().name());
     co_await AppLocales::init();

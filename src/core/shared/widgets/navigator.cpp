@@ -68,8 +68,9 @@ std::shared_ptr<RouteCompletion> Navigator::addScreen(std::unique_ptr<QWidget> s
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    NavigatorTitleBar* bar = nullptr;
     if (withBack) {
-        auto* bar = new NavigatorTitleBar(screen->windowTitle(), page);
+        bar = new NavigatorTitleBar(screen->windowTitle(), page);
         bar->setTitleCentred(screen->property(NavigatorTitleBar::kCentredTitle).toBool());
         connect(bar, &NavigatorTitleBar::backRequested, this, &Navigator::goBack);
         column->addWidget(bar);
@@ -80,6 +81,7 @@ std::shared_ptr<RouteCompletion> Navigator::addScreen(std::unique_ptr<QWidget> s
     Route route;
     route.page = page;
     route.content = content;
+    route.bar = bar;
     route.hasBack = withBack;
     route.completion = std::make_shared<RouteCompletion>();
     m_routes.push_back(route);
@@ -164,6 +166,23 @@ QWidget* Navigator::topContent() const {
 QWidget* Navigator::currentScreen() const {
     const int index = topScreenIndex();
     return index < 0 ? nullptr : m_routes[index].content.data();
+}
+
+bool Navigator::contains(const QWidget* screen) const {
+    for (const Route& route : m_routes) {
+        if (route.content == screen) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Navigator::setTitleBarShown(const QWidget* screen, bool shown) {
+    for (const Route& route : m_routes) {
+        if (route.content == screen && route.bar) {
+            route.bar->setVisible(shown);
+        }
+    }
 }
 
 int Navigator::topScreenIndex() const {

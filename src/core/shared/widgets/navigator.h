@@ -7,6 +7,7 @@
 
 // Kept out of this header: moc cannot parse <coroutine>.
 class RouteCompletion;
+class NavigatorTitleBar;
 
 // The application frame's stack of routes: screens, and dialogs over them. A pushed screen slides
 // in from the trailing edge; the screens it covers stay alive with their state. Every route has a
@@ -40,6 +41,11 @@ public:
     QWidget* topContent() const;
     // The topmost screen (dialogs skipped), or null.
     QWidget* currentScreen() const;
+    // True while `screen` is the content of a route on the stack.
+    bool contains(const QWidget* screen) const;
+    // Shows or hides the title bar of the route holding `screen`, for screens that draw their own
+    // bar in some layouts. Screens without a title bar are left alone.
+    void setTitleBarShown(const QWidget* screen, bool shown);
 
     static constexpr int kSlideMs = 300;
 
@@ -55,6 +61,7 @@ private:
     struct Route {
         QPointer<QWidget> page;     // what the navigator positions: a screen page or a barrier
         QPointer<QWidget> content;  // the screen or the dialog's content
+        QPointer<NavigatorTitleBar> bar;
         bool dialog = false;
         bool hasBack = false;
         std::shared_ptr<RouteCompletion> completion;

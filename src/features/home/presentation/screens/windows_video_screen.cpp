@@ -1,12 +1,422 @@
 #include "features/home/presentation/screens/windows_video_screen.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "core/helper/app_navigator.h"
+#include "core/helper/json_fields.h"
+#include "core/shared/widgets/circular_progress.h"
+#include "core/shared/widgets/custom_error.h"
+#include "core/shared/widgets/navigator.h"
+#include "core/style/app_colors.h"
+#include "features/home/data/repo/home_repo_impl.h"
+#include "features/home/presentation/controllers/home_cubit.h"
+#include "features/home/presentation/widgets/my_screen.h"
+#include "features/home/presentation/widgets/video_app_bar.h"
+
+#include <QEasingCurve>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWindow>
 
 WindowsVideoScreen::WindowsVideoScreen(LessonModel lesson, QWidget* parent)
-    : QWidget(parent), m_lesson(std::move(lesson)) {
+    : QWidget(parent),
+      m_lesson(std::move(lesson)),
+      m_box(new QWidget(this)),
+      m_appBar(new VideoAppBar(m_lesson.name.value_or(QString()), this)),
+      m_appBarAnimController(new QVariantAnimation(this)),
+      m_hideTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("windowsVideoScreen"));
+    // The navigator's title bar shows this in the tall layout.
     setWindowTitle(m_lesson.name.value_or(QString()));
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(new QLabel(windowTitle(), this), 0, Qt::AlignCenter);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+
+    m_box->setObjectName(QStringLiteral("videoBox"));
+    // The video and its controls read left to right in every language.
+    m_box->setLayoutDirection(Qt::LeftToRight);
+    m_box->setAutoFillBackground(true);
+    QPalette black = m_box->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    m_box->setPalette(black);
+
+    m_appBar->hide();
+    connect(m_appBar, &VideoAppBar::backRequested, this, [] { AppNavigator::pop(); });
+
+    // The controller runs linearly from 0 to 1; the easing is applied when the bar is placed,
+    // out-cubic while it slides in and in-cubic while it slides out.
+    m_appBarAnimController->setEasingCurve(QEasingCurve::Linear);
+    connect(m_appBarAnimController, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) {
+                if (m_closed) {
+                    return;
+                }
+                m_slideValue = value.toDouble();
+                placeAppBar();
+            });
+    connect(m_appBarAnimController, &QVariantAnimation::finished, this,
+            &WindowsVideoScreen::slideFinished);
+
+    m_hideTimer->setSingleShot(true);
+    m_hideTimer->setTimerType(Qt::PreciseTimer);
+    m_hideTimer->setInterval(kHideDelayMs);
+    connect(m_hideTimer, &QTimer::timeout, this, [this] {
+        if (!m_closed) {
+            hideAppBar();
+        }
+    });
+}
+
+WindowsVideoScreen::~WindowsVideoScreen() {
+    closeScreen(false);
+}
+
+MyScreen* WindowsVideoScreen::playerPanel() const {
+    return qobject_cast<MyScreen*>(m_content.data());
+}
+
+bool WindowsVideoScreen::isHideCountdownActive() const {
+    return m_hideTimer->isActive();
+}
+
+bool WindowsVideoScreen::isSliding() const {
+    return m_appBarAnimController->state() == QAbstractAnimation::Running;
+}
+
+// ---- drawing
+
+void WindowsVideoScreen::showEvent(QShowEvent*) {
+    watchWindow();
+    watchNavigator();
+    relayout();
+    if (!m_drawn) {
+        m_drawn = true;
+        firstDrawing();
+    }
+}
+
+void WindowsVideoScreen::firstDrawing() {
+    m_cubit = makeHolder<HomeCubit>(std::make_shared<HomeRepoImpl>());
+    m_cubit->provideTo(this);
+    connect(m_cubit.get(), &HomeCubit::stateEmitted, this, &WindowsVideoScreen::drawState);
+    fetchVideo();
+}
+
+void WindowsVideoScreen::fetchVideo() {
+    if (m_closed) {
+        return;
+    }
+    m_cubit->getVideo(JsonFields::decimalText(m_lesson.id));
+}
+
+void WindowsVideoScreen::drawState() {
+    if (m_closed) {
+        return;
+    }
+    BoxKind kind = BoxKind::Player;
+    if (m_cubit->state() == HomeState::SubjectLoading) {
+        kind = BoxKind::Loading;
+    } else if (m_cubit->state() == HomeState::SubjectError) {
+        kind = BoxKind::Error;
+    }
+    // The same kind keeps what the box shows, above all a playing panel.
+    if (kind == m_boxKind && m_content) {
+        return;
+    }
+    if (m_content) {
+        QWidget* old = m_content;
+        m_content = nullptr;
+        old->hide();
+        if (qobject_cast<MyScreen*>(old) != nullptr) {
+            delete old;  // the sound stops now
+        } else {
+            old->deleteLater();  // it may be the sender of the reload being handled
+        }
+    }
+    m_boxKind = kind;
+    switch (kind) {
+        case BoxKind::Loading:
+            m_content = new CircularProgress(40, Qt::white, m_box);
+            break;
+        case BoxKind::Error: {
+            // The whole page, not only the video box: a 16:9 strip is too low for the panel.
+            auto* scroll = new QScrollArea(this);
+            scroll->setObjectName(QStringLiteral("videoErrorScroll"));
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            // Laid out in the program's language, like every other error panel.
+            scroll->setLayoutDirection(QGuiApplication::layoutDirection());
+            auto* error = new CustomError(scroll);
+            error->setAutoFillBackground(true);
+            QPalette page = error->palette();
+            page.setColor(QPalette::Window, AppColors::white());
+            error->setPalette(page);
+            scroll->setWidget(error);
+            connect(error, &CustomError::reloadRequested, this, &WindowsVideoScreen::fetchVideo);
+            m_content = scroll;
+            break;
+        }
+        case BoxKind::Player: {
+            QString path;
+            if (m_cubit->video().has_value()) {
+                path = m_cubit->video()->path.value_or(QString());
+            }
+            m_content = new MyScreen(path, m_box);
+            break;
+        }
+        case BoxKind::Empty:
+            break;
+    }
+    if (m_content) {
+        placeContent();
+        m_content->show();
+        m_appBar->raise();
+    }
+}
+
+void WindowsVideoScreen::placeContent() {
+    if (!m_content) {
+        return;
+    }
+    m_content->setGeometry(m_content->parentWidget() == m_box ? m_box->rect() : rect());
+}
+
+Navigator* WindowsVideoScreen::navigator() const {
+    for (QWidget* widget = parentWidget(); widget != nullptr; widget = widget->parentWidget()) {
+        if (auto* found = qobject_cast<Navigator*>(widget)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void WindowsVideoScreen::watchNavigator() {
+    Navigator* found = navigator();
+    if (found == nullptr || found == m_navigator) {
+        return;
+    }
+    m_navigator = found;
+    connect(found, &Navigator::routesChanged, this, [this] {
+        if (m_navigator && !m_navigator->contains(this)) {
+            closeScreen(true);
+        }
+    });
+}
+
+void WindowsVideoScreen::watchWindow() {
+    QWidget* top = window();
+    if (top != m_watchedWindow) {
+        if (m_watchedWindow) {
+            m_watchedWindow->removeEventFilter(this);
+        }
+        m_watchedWindow = top;
+        top->installEventFilter(this);
+    }
+    // Pointer movement is watched on the native window: Qt drops a move without buttons at the
+    // innermost widget under the pointer unless that one tracks the mouse.
+    QWindow* handle = top->windowHandle();
+    if (handle != m_watchedHandle) {
+        if (m_watchedHandle) {
+            m_watchedHandle->removeEventFilter(this);
+        }
+        m_watchedHandle = handle;
+        if (handle != nullptr) {
+            handle->installEventFilter(this);
+        }
+    }
+}
+
+bool WindowsVideoScreen::isOverThisPage(const QPointF& globalPosition) const {
+    if (!isVisible() || !m_watchedWindow) {
+        return false;
+    }
+    const QPoint inWindow = m_watchedWindow->mapFromGlobal(globalPosition.toPoint());
+    QWidget* hit = m_watchedWindow->childAt(inWindow);
+    return hit == this || (hit != nullptr && isAncestorOf(hit));
+}
+
+void WindowsVideoScreen::resizeEvent(QResizeEvent*) {
+    relayout();
+}
+
+void WindowsVideoScreen::relayout() {
+    const QSize space = window()->size();
+    const bool wide = space.width() > space.height();
+    if (!m_laidOut || wide != m_wide) {
+        m_laidOut = true;
+        m_wide = wide;
+        applyLayout();
+    }
+    const int boxHeight = m_wide ? height() : width() * 9 / 16;
+    m_box->setGeometry(0, 0, width(), boxHeight);
+    placeContent();
+    placeAppBar();
+}
+
+void WindowsVideoScreen::applyLayout() {
+    QPalette background = palette();
+    background.setColor(QPalette::Window, m_wide ? QColor(Qt::black) : AppColors::white());
+    setPalette(background);
+    if (Navigator* nav = navigator()) {
+        nav->setTitleBarShown(this, !m_wide);
+    }
+    if (!m_wide) {
+        // The sliding bar belongs to the wide layout only: it starts hidden there next time.
+        m_hideTimer->stop();
+        m_appBarAnimController->stop();
+        m_slideValue = 0;
+        m_isAppBarVisible = false;
+        m_appBar->hide();
+    }
+}
+
+// ---- the sliding title bar
+
+void WindowsVideoScreen::placeAppBar() {
+    const QEasingCurve curve(m_slidingForward ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
+    const double shown = curve.valueForProgress(m_slideValue);
+    const int barHeight = VideoAppBar::kHeight;
+    m_appBar->setGeometry(0, qRound(-barHeight * (1.0 - shown)), width(), barHeight);
+    m_appBar->raise();
+}
+
+bool WindowsVideoScreen::event(QEvent* event) {
+    if (event->type() == QEvent::Leave && m_wide && m_isAppBarVisible && !m_closed) {
+        scheduleAppBarHide();
+    }
+    return QWidget::event(event);
+}
+
+void WindowsVideoScreen::onMouseHover(const QPointF& windowPosition) {
+    if (windowPosition.y() <= kBandHeight) {
+        showAppBar();
+    } else if (m_isAppBarVisible) {
+        scheduleAppBarHide();
+    }
+}
+
+void WindowsVideoScreen::showAppBar() {
+    m_hideTimer->stop();
+    if (m_isAppBarVisible) {
+        return;
+    }
+    m_isAppBarVisible = true;
+    m_appBar->show();
+    runSlide(true);
+}
+
+void WindowsVideoScreen::scheduleAppBarHide() {
+    m_hideTimer->start();
+}
+
+void WindowsVideoScreen::hideAppBar() {
+    runSlide(false);
+}
+
+void WindowsVideoScreen::runSlide(bool forward) {
+    m_appBarAnimController->stop();
+    m_slidingForward = forward;
+    const double end = forward ? 1.0 : 0.0;
+    // Like a controller resumed part-way: only the rest of the 300 ms.
+    const int duration = qRound(kSlideMs * qAbs(end - m_slideValue));
+    if (duration == 0) {
+        m_slideValue = end;
+        placeAppBar();
+        slideFinished();
+        return;
+    }
+    m_appBarAnimController->setStartValue(m_slideValue);
+    m_appBarAnimController->setEndValue(end);
+    m_appBarAnimController->setDuration(duration);
+    m_appBarAnimController->start();
+}
+
+void WindowsVideoScreen::slideFinished() {
+    if (m_closed || m_slidingForward) {
+        return;
+    }
+    m_isAppBarVisible = false;
+    m_appBar->hide();
+}
+
+// ---- window metrics
+
+bool WindowsVideoScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watchedHandle && !m_closed && m_wide && event->type() == QEvent::MouseMove) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (move->buttons() == Qt::NoButton && isOverThisPage(move->globalPosition())) {
+            // The native window's coordinates are the window's: y is the distance from its top.
+            onMouseHover(move->position());
+        }
+    }
+    if (watched == m_watchedWindow && !m_closed) {
+        if (event->type() == QEvent::Resize) {
+            didChangeMetrics();
+            relayout();
+        } else if (event->type() == QEvent::UpdateRequest && m_pendingMetrics > 0) {
+            // Runs once this frame has been painted.
+            QMetaObject::invokeMethod(this, &WindowsVideoScreen::afterFrame, Qt::QueuedConnection);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WindowsVideoScreen::didChangeMetrics() {
+    ++m_pendingMetrics;
+    if (m_watchedWindow) {
+        m_watchedWindow->update();
+    }
+}
+
+void WindowsVideoScreen::afterFrame() {
+    const int changes = m_pendingMetrics;
+    m_pendingMetrics = 0;
+    if (m_closed || !isVisible() || !m_watchedWindow) {
+        return;
+    }
+    for (int i = 0; i < changes; ++i) {
+        const QSize size = m_watchedWindow->size();
+        // Only platforms with system bars act on these; a desktop has none to hide.
+        Q_EMIT systemUiModeRequested(size.width() > size.height() ? SystemUiMode::ImmersiveSticky
+                                                                  : SystemUiMode::ManualBothBars);
+    }
+}
+
+// ---- keyboard and closing
+
+void WindowsVideoScreen::keyPressEvent(QKeyEvent* event) {
+    if (MyScreen* panel = playerPanel(); panel != nullptr && !m_closed && panel->handleKey(event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WindowsVideoScreen::closeScreen(bool releasePanelNow) {
+    if (m_closed) {
+        return;
+    }
+    m_closed = true;
+    m_pendingMetrics = 0;
+    m_hideTimer->stop();
+    m_appBarAnimController->stop();
+    if (m_watchedWindow) {
+        m_watchedWindow->removeEventFilter(this);
+    }
+    if (m_watchedHandle) {
+        m_watchedHandle->removeEventFilter(this);
+    }
+    if (m_cubit) {
+        // A fetch in flight keeps the holder alive; its later emissions are refused.
+        m_cubit->close();
+    }
+    if (releasePanelNow) {
+        if (MyScreen* panel = playerPanel()) {
+            panel->leaveFullScreen();
+            m_content = nullptr;
+            delete panel;
+        }
+    }
 }

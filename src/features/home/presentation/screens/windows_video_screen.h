@@ -2,17 +2,117 @@
 
 #include "features/home/data/models/lesson_model.h"
 
+#include <QPointer>
 #include <QWidget>
+#include <memory>
 
-// Stands in for the lesson video screen until the player lands; it shows the lesson's name.
+class CircularProgress;
+class HomeCubit;
+class MyScreen;
+class Navigator;
+class QScrollArea;
+class QTimer;
+class QVariantAnimation;
+class QWindow;
+class VideoAppBar;
+
+// Plays the video of one lesson. Its own HomeCubit fetches the lesson's video record when the
+// screen is first shown; the record's path goes unchanged to the player panel.
+//
+// Two layouts, chosen from the window's shape every time it changes: wide (wider than high) puts
+// the video over the whole window on black, with a title bar that slides in from the top edge
+// while the pointer is near it; tall (a square included) puts a 16:9 video box under the
+// navigator's ordinary title bar. The holder and the panel survive layout changes, so playback
+// goes on.
 class WindowsVideoScreen : public QWidget {
     Q_OBJECT
 
 public:
+    // What the screen asks of platforms with system bars after a change of the window's shape.
+    enum class SystemUiMode { ImmersiveSticky, ManualBothBars };
+    Q_ENUM(SystemUiMode)
+
     explicit WindowsVideoScreen(LessonModel lesson, QWidget* parent = nullptr);
+    ~WindowsVideoScreen() override;
+
+    static constexpr int kSlideMs = 300;
+    static constexpr int kHideDelayMs = 2000;
+    // The pointer shows the sliding bar within this distance of the window's top edge.
+    static constexpr int kBandHeight = 60;
 
     const LessonModel& lesson() const { return m_lesson; }
+    HomeCubit* cubit() const { return m_cubit.get(); }
+
+    bool isWideLayout() const { return m_wide; }
+    QWidget* videoBox() const { return m_box; }
+    // What the box shows now; null before the first drawing.
+    QWidget* boxContent() const { return m_content; }
+    MyScreen* playerPanel() const;
+    VideoAppBar* appBar() const { return m_appBar; }
+    bool isAppBarVisible() const { return m_isAppBarVisible; }
+    bool isHideCountdownActive() const;
+    bool isSliding() const;
+    // The slide's progress, 0 (hidden) to 1 (in place).
+    double appBarSlideValue() const { return m_slideValue; }
+    bool isClosed() const { return m_closed; }
+
+Q_SIGNALS:
+    // A request to the platform's system interface; nothing listens on a desktop.
+    void systemUiModeRequested(WindowsVideoScreen::SystemUiMode mode);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    enum class BoxKind { Empty, Loading, Error, Player };
+
+    void firstDrawing();
+    void fetchVideo();
+    void drawState();
+    void placeContent();
+    void relayout();
+    void applyLayout();
+    Navigator* navigator() const;
+    void watchNavigator();
+    void watchWindow();
+    bool isOverThisPage(const QPointF& globalPosition) const;
+
+    void onMouseHover(const QPointF& windowPosition);
+    void showAppBar();
+    void scheduleAppBarHide();
+    void hideAppBar();
+    void runSlide(bool forward);
+    void placeAppBar();
+    void slideFinished();
+
+    void didChangeMetrics();
+    void afterFrame();
+
+    // The screen left the navigator's stack (or is being destroyed): stop every timer and
+    // animation, close the holder and release the player.
+    void closeScreen(bool releasePanelNow);
+
     LessonModel m_lesson;
+    std::shared_ptr<HomeCubit> m_cubit;
+    QWidget* m_box;
+    QPointer<QWidget> m_content;
+    BoxKind m_boxKind = BoxKind::Empty;
+    VideoAppBar* m_appBar;
+    QVariantAnimation* m_appBarAnimController;
+    QTimer* m_hideTimer;
+    double m_slideValue = 0;
+    bool m_slidingForward = true;
+    bool m_isAppBarVisible = false;
+    bool m_wide = false;
+    bool m_laidOut = false;
+    bool m_drawn = false;
+    bool m_closed = false;
+    int m_pendingMetrics = 0;
+    QPointer<QWidget> m_watchedWindow;
+    QPointer<QWindow> m_watchedHandle;
+    QPointer<Navigator> m_navigator;
 };

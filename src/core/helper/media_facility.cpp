@@ -1,0 +1,104 @@
+// GLib's `signals` clashes with Qt's macro: GStreamer and GIO come first.
+#include <gio/gio.h>
+#include <gst/gst.h>
+
+#include "core/helper/media_facility.h"
+
+#include "build_config.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTemporaryFile>
+
+namespace {
+
+// Read by the hook on GStreamer's threads; set once before any player exists.
+GTlsDatabase* s_database = nullptr;
+
+bool hasProperty(gpointer object, const char* name) {
+    return g_object_class_find_property(G_OBJECT_GET_CLASS(object), name) != nullptr;
+}
+
+// Runs whenever a URI decoder has made the source element for an address.
+gboolean onSourceSetup(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    if (count < 2) {
+        return TRUE;
+    }
+    auto* decoder = static_cast<GObject*>(g_value_get_object(&values[0]));
+    auto* source = static_cast<GObject*>(g_value_get_object(&values[1]));
+    if (decoder != nullptr && hasProperty(decoder, "download")) {
+        g_object_set(decoder, "download", TRUE, nullptr);
+    }
+    if (source != nullptr && s_database != nullptr && hasProperty(source, "tls-database")) {
+        g_object_set(source, "tls-database", s_database, nullptr);
+    }
+    return TRUE;  // stay installed
+}
+
+void trustExtraAuthority() {
+    const QString extraCa = QString::fromUtf8(BuildConfig::kExtraCaResource);
+    if (extraCa.isEmpty()) {
+        return;
+    }
+    QFile extra(extraCa);
+    if (!extra.open(QIODevice::ReadOnly)) {
+        qWarning() << "The extra certificate authority is missing from the build";
+        return;
+    }
+    QList<QSslCertificate> anchors = QSslConfiguration::systemCaCertificates();
+    anchors += QSslCertificate::fromData(extra.readAll());
+
+    // GLib reads the file again for each new connection: it stays until the program ends.
+    static QTemporaryFile bundle;
+    if (!bundle.open()) {
+        qWarning() << "Cannot write the media player's certificate list";
+        return;
+    }
+    for (const QSslCertificate& anchor : anchors) {
+        bundle.write(anchor.toPem());
+    }
+    bundle.flush();
+    GError* error = nullptr;
+    s_database = g_tls_file_database_new(QFile::encodeName(bundle.fileName()).constData(), &error);
+    if (s_database == nullptr) {
+        qWarning() << "The media player keeps the system's certificate store:"
+                   << (error != nullptr ? error->message : "unknown error");
+        g_clear_error(&error);
+    }
+}
+
+}  // namespace
+
+void MediaFacility::ready() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) {
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    }
+    trustExtraAuthority();
+
+    gst_init(nullptr, nullptr);
+    GstElementFactory* factory = gst_element_factory_find("uridecodebin");
+    if (factory == nullptr) {
+        qWarning() << "GStreamer has no uridecodebin: network videos will not play";
+        return;
+    }
+    auto* loaded = GST_ELEMENT_FACTORY(gst_plugin_feature_load(GST_PLUGIN_FEATURE(factory)));
+    gst_object_unref(factory);
+    if (loaded == nullptr) {
+        return;
+    }
+    const GType decoderType = gst_element_factory_get_element_type(loaded);
+    // Signals exist once the class has been made; it is kept for the program's life.
+    g_type_class_ref(decoderType);
+    const guint signal = g_signal_lookup("source-setup", decoderType);
+    if (signal != 0) {
+        g_signal_add_emission_hook(signal, 0, onSourceSetup, nullptr, nullptr);
+    }
+    gst_object_unref(loaded);
+}

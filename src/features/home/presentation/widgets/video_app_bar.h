@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+// The title bar that slides over the top of the video in the wide layout: a back arrow and the
+// lesson's name in white over a shade that fades downwards, laid out right to left.
+class VideoAppBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VideoAppBar(const QString& title, QWidget* parent = nullptr);
+
+    static constexpr int kHeight = 56;
+
+    QToolButton* backButton() const { return m_back; }
+    QLabel* titleLabel() const { return m_title; }
+    // The title as drawn: one line, cut with an ellipsis when too long.
+    QString shownTitle() const;
+
+Q_SIGNALS:
+    void backRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elideTitle();
+
+    QString m_fullTitle;
+    QToolButton* m_back;
+    QLabel* m_title;
+};

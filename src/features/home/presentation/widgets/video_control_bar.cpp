@@ -1,0 +1,229 @@
+#include "features/home/presentation/widgets/video_control_bar.h"
+
+#include "core/helper/localization.h"
+#include "features/home/presentation/widgets/player_icons.h"
+#include "features/home/presentation/widgets/video_seek_bar.h"
+
+#include <QActionGroup>
+#include <QAudioOutput>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const int kIconSide = 24;
+
+// "1.5×", kept in this order in a right-to-left program too.
+QString speedText(qreal speed) {
+    return QChar(0x200E) + QLocale::c().toString(speed, 'g', 3) + QChar(0x00D7) + QChar(0x200E);
+}
+
+}  // namespace
+
+VideoControlBar::VideoControlBar(QMediaPlayer* player, QAudioOutput* audio, QWidget* parent)
+    : QWidget(parent),
+      m_player(player),
+      m_audio(audio),
+      m_seek(new VideoSeekBar(this)),
+      m_previous(makeButton(QStringLiteral("videoPrevious"))),
+      m_play(makeButton(QStringLiteral("videoPlayPause"))),
+      m_next(makeButton(QStringLiteral("videoNext"))),
+      m_mute(makeButton(QStringLiteral("videoMute"))),
+      m_volume(new QSlider(Qt::Horizontal, this)),
+      m_time(new QLabel(this)),
+      m_speed(makeButton(QStringLiteral("videoSpeed"))),
+      m_speedMenu(new QMenu(this)),
+      m_fullScreen(makeButton(QStringLiteral("videoFullScreen"))) {
+    setObjectName(QStringLiteral("videoControlBar"));
+    setLayoutDirection(Qt::LeftToRight);
+
+    m_previous->setToolTip(Localization::text(QStringLiteral("video.previous")));
+    m_next->setToolTip(Localization::text(QStringLiteral("video.next")));
+    // The panel plays one item: there is nothing after it.
+    m_next->setEnabled(false);
+    const qreal ratio = devicePixelRatioF();
+    m_previous->setIcon(
+        PlayerIcons::icon(PlayerIcons::Kind::Previous, kIconSide, Qt::white, ratio));
+    m_next->setIcon(PlayerIcons::icon(PlayerIcons::Kind::Next, kIconSide, Qt::white, ratio));
+
+    m_volume->setObjectName(QStringLiteral("videoVolume"));
+    m_volume->setRange(0, 100);
+    m_volume->setFixedWidth(80);
+    m_volume->setFocusPolicy(Qt::NoFocus);
+    m_volume->setToolTip(Localization::text(QStringLiteral("video.volume")));
+    m_volume->setStyleSheet(QStringLiteral(
+        "QSlider::groove:horizontal { height: 4px; background: rgba(255,255,255,90);"
+        " border-radius: 2px; }"
+        "QSlider::sub-page:horizontal { background: white; border-radius: 2px; }"
+        "QSlider::handle:horizontal { background: white; width: 12px; margin: -4px 0;"
+        " border-radius: 6px; }"));
+
+    m_time->setObjectName(QStringLiteral("videoTime"));
+    QPalette ink = m_time->palette();
+    ink.setColor(QPalette::WindowText, Qt::white);
+    m_time->setPalette(ink);
+    QFont timeFont = m_time->font();
+    timeFont.setPixelSize(14);
+    m_time->setFont(timeFont);
+
+    m_speed->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_speed->setPopupMode(QToolButton::InstantPopup);
+    m_speed->setMenu(m_speedMenu);
+    m_speed->setToolTip(Localization::text(QStringLiteral("video.speed")));
+    m_speed->setFont(timeFont);
+    m_speed->setStyleSheet(
+        QStringLiteral("QToolButton { color: white; border: none; padding: 0 6px; }"
+                       "QToolButton::menu-indicator { image: none; width: 0; }"));
+    m_speedMenu->setObjectName(QStringLiteral("videoSpeedMenu"));
+    auto* speeds = new QActionGroup(m_speedMenu);
+    for (const qreal speed : kSpeeds) {
+        QAction* action = m_speedMenu->addAction(speedText(speed));
+        action->setCheckable(true);
+        action->setData(speed);
+        speeds->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, speed] { m_player->setPlaybackRate(speed); });
+    }
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(8, 0, 8, 4);
+    row->setSpacing(2);
+    row->addWidget(m_previous);
+    row->addWidget(m_play);
+    row->addWidget(m_next);
+    row->addWidget(m_mute);
+    row->addWidget(m_volume);
+    row->addSpacing(10);
+    row->addWidget(m_time);
+    row->addStretch(1);
+    row->addWidget(m_speed);
+    row->addWidget(m_fullScreen);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 24, 8, 4);
+    column->setSpacing(0);
+    column->addWidget(m_seek);
+    column->addLayout(row);
+
+    connect(m_seek, &VideoSeekBar::seekRequested, m_player, &QMediaPlayer::setPosition);
+    connect(m_previous, &QToolButton::clicked, this, [this] { m_player->setPosition(0); });
+    connect(m_play, &QToolButton::clicked, this, [this] {
+        if (m_player->playbackState() == QMediaPlayer::PlayingState) {
+            m_player->pause();
+        } else {
+            m_player->play();
+        }
+    });
+    connect(m_mute, &QToolButton::clicked, this,
+            [this] { m_audio->setMuted(!m_audio->isMuted()); });
+    connect(m_volume, &QSlider::valueChanged, this, [this](int value) {
+        m_audio->setVolume(static_cast<float>(value) / 100.0F);
+        if (value > 0 && m_audio->isMuted()) {
+            m_audio->setMuted(false);
+        }
+    });
+    connect(m_fullScreen, &QToolButton::clicked, this, &VideoControlBar::fullScreenToggled);
+
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this,
+            &VideoControlBar::showPlaybackState);
+    connect(m_player, &QMediaPlayer::positionChanged, this, &VideoControlBar::showTime);
+    connect(m_player, &QMediaPlayer::durationChanged, this, &VideoControlBar::showTime);
+    connect(m_player, &QMediaPlayer::playbackRateChanged, this, &VideoControlBar::showSpeed);
+    connect(m_audio, &QAudioOutput::volumeChanged, this, &VideoControlBar::showVolume);
+    connect(m_audio, &QAudioOutput::mutedChanged, this, &VideoControlBar::showVolume);
+
+    showPlaybackState();
+    showVolume();
+    showTime();
+    showSpeed();
+    setFullScreen(false);
+}
+
+QToolButton* VideoControlBar::makeButton(const QString& name) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    // The screen keeps the keyboard focus, so that its shortcuts always work.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIconSize(QSize(kIconSide, kIconSide));
+    button->setMinimumSize(36, 36);
+    return button;
+}
+
+QString VideoControlBar::formatTime(qint64 ms) {
+    const qint64 total = qMax<qint64>(0, ms) / 1000;
+    const qint64 hours = total / 3600;
+    const qint64 minutes = (total / 60) % 60;
+    const qint64 seconds = total % 60;
+    if (hours > 0) {
+        return QStringLiteral("%1:%2:%3")
+            .arg(hours)
+            .arg(minutes, 2, 10, QLatin1Char('0'))
+            .arg(seconds, 2, 10, QLatin1Char('0'));
+    }
+    return QStringLiteral("%1:%2").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
+}
+
+void VideoControlBar::setFullScreen(bool fullScreen) {
+    const auto kind =
+        fullScreen ? PlayerIcons::Kind::ExitFullScreen : PlayerIcons::Kind::FullScreen;
+    m_fullScreen->setIcon(PlayerIcons::icon(kind, kIconSide, Qt::white, devicePixelRatioF()));
+    m_fullScreen->setToolTip(Localization::text(fullScreen
+                                                    ? QStringLiteral("video.exit_full_screen")
+                                                    : QStringLiteral("video.full_screen")));
+}
+
+void VideoControlBar::showPlaybackState() {
+    const bool playing = m_player->playbackState() == QMediaPlayer::PlayingState;
+    const auto kind = playing ? PlayerIcons::Kind::Pause : PlayerIcons::Kind::Play;
+    m_play->setIcon(PlayerIcons::icon(kind, kIconSide, Qt::white, devicePixelRatioF()));
+    m_play->setToolTip(
+        Localization::text(playing ? QStringLiteral("video.pause") : QStringLiteral("video.play")));
+}
+
+void VideoControlBar::showVolume() {
+    const bool muted = m_audio->isMuted() || m_audio->volume() <= 0.0F;
+    PlayerIcons::Kind kind = PlayerIcons::Kind::VolumeHigh;
+    if (muted) {
+        kind = PlayerIcons::Kind::VolumeMuted;
+    } else if (m_audio->volume() < 0.5F) {
+        kind = PlayerIcons::Kind::VolumeLow;
+    }
+    m_mute->setIcon(PlayerIcons::icon(kind, kIconSide, Qt::white, devicePixelRatioF()));
+    m_mute->setToolTip(Localization::text(m_audio->isMuted() ? QStringLiteral("video.unmute")
+                                                             : QStringLiteral("video.mute")));
+    const QSignalBlocker quiet(m_volume);
+    m_volume->setValue(m_audio->isMuted() ? 0 : qRound(m_audio->volume() * 100.0F));
+}
+
+void VideoControlBar::showTime() {
+    const qint64 duration = m_player->duration();
+    m_seek->setDuration(duration);
+    m_seek->setPosition(m_player->position());
+    m_time->setText(formatTime(m_player->position()) + QStringLiteral(" / ") +
+                    formatTime(duration));
+}
+
+void VideoControlBar::showSpeed() {
+    const qreal rate = m_player->playbackRate();
+    m_speed->setText(speedText(rate));
+    for (QAction* action : m_speedMenu->actions()) {
+        action->setChecked(qFuzzyCompare(action->data().toReal(), rate));
+    }
+}
+
+void VideoControlBar::paintEvent(QPaintEvent*) {
+    // A shade that fades upwards, so that white controls read on any picture.
+    QPainter painter(this);
+    QLinearGradient shade(0, 0, 0, height());
+    shade.setColorAt(0, QColor(0, 0, 0, 0));
+    shade.setColorAt(1, QColor(0, 0, 0, 170));
+    painter.fillRect(rect(), shade);
+}

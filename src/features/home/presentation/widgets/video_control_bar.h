@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QMediaPlayer>
+#include <QWidget>
+
+class QAudioOutput;
+class QLabel;
+class QMenu;
+class QSlider;
+class QToolButton;
+class VideoSeekBar;
+
+// The player's controls over the bottom of the picture: the seek bar, then a row with previous,
+// play/pause, next, volume, position / duration, a gap, the playback speed and the full-screen
+// toggle. Always laid out left to right. It drives the player directly; full screen belongs to
+// the panel, so the toggle only asks for it.
+class VideoControlBar : public QWidget {
+    Q_OBJECT
+
+public:
+    VideoControlBar(QMediaPlayer* player, QAudioOutput* audio, QWidget* parent = nullptr);
+
+    static constexpr qreal kSpeeds[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
+
+    // "m:ss", or "h:mm:ss" from one hour on.
+    static QString formatTime(qint64 ms);
+
+    void setFullScreen(bool fullScreen);
+
+    VideoSeekBar* seekBar() const { return m_seek; }
+    QToolButton* previousButton() const { return m_previous; }
+    QToolButton* playButton() const { return m_play; }
+    QToolButton* nextButton() const { return m_next; }
+    QToolButton* muteButton() const { return m_mute; }
+    QSlider* volumeSlider() const { return m_volume; }
+    QLabel* timeLabel() const { return m_time; }
+    QToolButton* speedButton() const { return m_speed; }
+    QMenu* speedMenu() const { return m_speedMenu; }
+    QToolButton* fullScreenButton() const { return m_fullScreen; }
+
+Q_SIGNALS:
+    void fullScreenToggled();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QToolButton* makeButton(const QString& name);
+    void showPlaybackState();
+    void showVolume();
+    void showTime();
+    void showSpeed();
+
+    QMediaPlayer* m_player;
+    QAudioOutput* m_audio;
+    VideoSeekBar* m_seek;
+    QToolButton* m_previous;
+    QToolButton* m_play;
+    QToolButton* m_next;
+    QToolButton* m_mute;
+    QSlider* m_volume;
+    QLabel* m_time;
+    QToolButton* m_speed;
+    QMenu* m_speedMenu;
+    QToolButton* m_fullScreen;
+};

@@ -1,0 +1,103 @@
+#include "features/home/presentation/widgets/video_seek_bar.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+const qreal kTrackHeight = 4;
+const qreal kKnob = 12;
+}  // namespace
+
+VideoSeekBar::VideoSeekBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("videoSeekBar"));
+    setLayoutDirection(Qt::LeftToRight);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(20);
+}
+
+QSize VideoSeekBar::sizeHint() const {
+    return {200, 20};
+}
+
+void VideoSeekBar::setDuration(qint64 ms) {
+    m_duration = qMax<qint64>(0, ms);
+    update();
+}
+
+void VideoSeekBar::setPosition(qint64 ms) {
+    m_position = qMax<qint64>(0, ms);
+    update();
+}
+
+qint64 VideoSeekBar::shownPosition() const {
+    return m_dragging ? m_dragPosition : m_position;
+}
+
+QRectF VideoSeekBar::track() const {
+    const qreal inset = kKnob / 2;
+    return {inset, (height() - kTrackHeight) / 2, qMax<qreal>(0, width() - 2 * inset),
+            kTrackHeight};
+}
+
+qint64 VideoSeekBar::positionAt(qreal x) const {
+    const QRectF line = track();
+    if (m_duration <= 0 || line.width() <= 0) {
+        return 0;
+    }
+    const qreal fraction = qBound<qreal>(0, (x - line.left()) / line.width(), 1);
+    return static_cast<qint64>(fraction * static_cast<qreal>(m_duration));
+}
+
+void VideoSeekBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF line = track();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 90));
+    painter.drawRoundedRect(line, kTrackHeight / 2, kTrackHeight / 2);
+    qreal fraction = 0;
+    if (m_duration > 0) {
+        fraction = qBound<qreal>(0, static_cast<qreal>(shownPosition()) / m_duration, 1);
+    }
+    QRectF played = line;
+    played.setWidth(line.width() * fraction);
+    painter.setBrush(playedColor());
+    painter.drawRoundedRect(played, kTrackHeight / 2, kTrackHeight / 2);
+    if (isEnabled() && m_duration > 0) {
+        painter.drawEllipse(QPointF(played.right(), line.center().y()), kKnob / 2, kKnob / 2);
+    }
+}
+
+void VideoSeekBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || m_duration <= 0) {
+        event->ignore();
+        return;
+    }
+    m_dragging = true;
+    m_dragPosition = positionAt(event->position().x());
+    update();
+    event->accept();
+}
+
+void VideoSeekBar::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragging) {
+        m_dragPosition = positionAt(event->position().x());
+        update();
+    }
+    // Let the panel see the movement too: it keeps the controls shown.
+    event->ignore();
+}
+
+void VideoSeekBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_dragging || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_dragging = false;
+    m_dragPosition = positionAt(event->position().x());
+    m_position = m_dragPosition;
+    update();
+    event->accept();
+    Q_EMIT seekRequested(m_dragPosition);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// The player's seek bar: a thin track whose played part is red, with a knob at the position. A
+// press or a drag anywhere on it asks for that position; while the pointer is down the bar shows
+// where it is, not the player's position. Always left to right.
+class VideoSeekBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VideoSeekBar(QWidget* parent = nullptr);
+
+    static QColor playedColor() { return QColor::fromRgba(0xFFFF0000); }
+
+    void setDuration(qint64 ms);
+    void setPosition(qint64 ms);
+    qint64 duration() const { return m_duration; }
+    // The position drawn: the dragged one while the pointer is down.
+    qint64 shownPosition() const;
+    bool isDragging() const { return m_dragging; }
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void seekRequested(qint64 ms);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    qint64 positionAt(qreal x) const;
+    QRectF track() const;
+
+    qint64 m_duration = 0;
+    qint64 m_position = 0;
+    qint64 m_dragPosition = 0;
+    bool m_dragging = false;
+};

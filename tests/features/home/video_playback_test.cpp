@@ -1,0 +1,175 @@
+#include "core/helper/media_facility.h"
+#include "core/network/local/cache/cache_helper.h"
+#include "core/style/app_size.h"
+#include "features/home/presentation/controllers/home_cubit.h"
+#include "features/home/presentation/screens/windows_video_screen.h"
+#include "features/home/presentation/widgets/my_screen.h"
+#include "features/home/presentation/widgets/video_surface.h"
+#include "support/await_task.h"
+#include "support/fake_service.h"
+#include "support/test_state.h"
+
+#include <QAudioOutput>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QTest>
+
+#define QJ(text) TestState::json(text)
+
+// The committed demo video, fetched by the screen's own holder and played from the fake service
+// over TLS, offscreen, through the real media stack.
+class VideoPlaybackTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        TestState::prepareApplication();
+        AppSize::setWindowSizeForTests(QSizeF(375, 768));
+        MediaFacility::ready();
+        QMediaPlayer probe;
+        if (!probe.isAvailable()) {
+            QSKIP(
+                "No media backend: GStreamer and Qt's GStreamer plugin are not installed here "
+                "(scripts/setup installs them).");
+        }
+    }
+    void init() {
+        m_fake = std::make_unique<FakeService>();
+        TestState::startClient(m_fake->baseUrl(), QJ("{'lang':'ar'}"));
+        QString token = m_fake->service().issueToken(FakeService::kUsername);
+        awaitTask(CacheHelper::save(QStringLiteral("token"), std::move(token)));
+    }
+    void cleanup() {
+        m_screen.reset();
+        TestState::reset();
+        m_fake.reset();
+    }
+
+    void theLessonVideoPlaysAndItsPositionAdvances() {
+        openPlaying(QSize(640, 360));
+        const QString expected = m_fake->service().origin() + "/storage/videos/lesson.webm";
+        QCOMPARE(m_panel->url(), expected);
+        QVERIFY(m_player->duration() > 5000);
+        const qint64 first = m_player->position();
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->position() >= first + 500, 5000);
+        QVERIFY(m_panel->surface()->framesReceived() > 0);
+        QVERIFY(!m_fake->requestsTo(QStringLiteral("/storage/videos/lesson.webm")).isEmpty());
+
+        // The right arrow seeks 5 s on: the service answers the byte range the player asks for.
+        const qint64 before = m_player->position();
+        QTest::keyClick(m_screen.get(), Qt::Key_Right);
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->position() >= before + 4000, 3000);
+        QVERIFY(!m_panel->hasFailed());
+    }
+
+    void resizingFromWideToTallKeepsThePlayerPlaying() {
+        openPlaying(QSize(1280, 720));
+        QVERIFY(m_screen->isWideLayout());
+        const qint64 before = m_player->position();
+        m_screen->resize(720, 1280);
+        QTRY_VERIFY(!m_screen->isWideLayout());
+        QCOMPARE(m_screen->playerPanel(), m_panel.data());
+        QCOMPARE(m_panel->player(), m_player.data());
+        QCOMPARE(m_panel->size(), QSize(720, 405));
+        QCOMPARE(m_player->playbackState(), QMediaPlayer::PlayingState);
+        QTRY_VERIFY(m_player->position() > before + 200);
+        QCOMPARE(m_fake->requestsTo(QStringLiteral("/api/v1/materials/lesson/video/1001")).size(),
+                 1);
+    }
+
+    void keyboardDrivesThePlayer() {
+        openPlaying(QSize(1280, 720));
+        QAudioOutput* audio = m_panel->audioOutput();
+
+        QTest::keyClick(m_screen.get(), Qt::Key_Space);
+        QTRY_COMPARE(m_player->playbackState(), QMediaPlayer::PausedState);
+        QTest::keyClick(m_screen.get(), Qt::Key_K);
+        QTRY_COMPARE(m_player->playbackState(), QMediaPlayer::PlayingState);
+
+        audio->setVolume(0.5F);
+        QTest::keyClick(m_screen.get(), Qt::Key_Up);
+        QCOMPARE(qRound(audio->volume() * 100), 60);
+        QTest::keyClick(m_screen.get(), Qt::Key_Down);
+        QTest::keyClick(m_screen.get(), Qt::Key_Down);
+        QCOMPARE(qRound(audio->volume() * 100), 40);
+        QTest::keyClick(m_screen.get(), Qt::Key_M);
+        QVERIFY(audio->isMuted());
+        QTest::keyClick(m_screen.get(), Qt::Key_M);
+        QVERIFY(!audio->isMuted());
+
+        QTest::keyClick(m_screen.get(), Qt::Key_F);
+        QTRY_VERIFY(m_screen->window()->isFullScreen());
+        QTest::keyClick(m_screen.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!m_screen->window()->isFullScreen());
+        // Escape outside full screen is left to the navigator (back).
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QVERIFY(!m_panel->handleKey(&escape));
+    }
+
+    void controlsHideWhilePlayingAndComeBackWithThePointer() {
+        openPlaying(QSize(1280, 720));
+        m_panel->setControlsHideDelay(300);
+        QTest::mouseMove(m_screen.get(), QPoint(600, 300));
+        QVERIFY(m_panel->controlsShown());
+        QTRY_VERIFY(!m_panel->controlsShown());
+        QTest::mouseMove(m_screen.get(), QPoint(620, 320));
+        QVERIFY(m_panel->controlsShown());
+
+        m_player->pause();
+        QTRY_COMPARE(m_player->playbackState(), QMediaPlayer::PausedState);
+        QTest::qWait(500);
+        QVERIFY(m_panel->controlsShown());  // never while paused
+    }
+
+    void anAddressThatCannotBePlayedShowsTheFailedState() {
+        m_fake->service().script(
+            QStringLiteral("materials/lesson/video"),
+            reply(QStringLiteral("{\"data\":{\"id\":1,\"path\":\"%1/storage/videos/none.webm\"}}")
+                      .arg(m_fake->service().origin())
+                      .toUtf8()));
+        open(QSize(800, 800));
+        QTRY_VERIFY_WITH_TIMEOUT(m_panel->hasFailed(), 5000);
+        QVERIFY(m_panel->findChild<QLabel*>(QStringLiteral("videoFailed"))->isVisible());
+        QVERIFY(m_panel->controlsShown());
+    }
+
+private:
+    static ScriptedReply reply(const QByteArray& body) {
+        ScriptedReply scripted;
+        scripted.status = 200;
+        scripted.body = body;
+        return scripted;
+    }
+    void open(QSize window) {
+        LessonModel lesson;
+        lesson.id = qint64(1001);
+        lesson.name = QStringLiteral("مقدمة في المعادلات");
+        m_screen = std::make_unique<WindowsVideoScreen>(lesson);
+        m_screen->resize(window);
+        m_screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_screen.get()));
+        QTRY_VERIFY(m_screen->playerPanel() != nullptr);
+        m_panel = m_screen->playerPanel();
+        m_player = m_panel->player();
+    }
+    void openPlaying(QSize window) {
+        open(window);
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->playbackState(), QMediaPlayer::PlayingState, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->mediaStatus() == QMediaPlayer::BufferedMedia ||
+                                     m_player->mediaStatus() == QMediaPlayer::LoadedMedia,
+                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->position() > 0, 5000);
+        QCOMPARE(m_player->error(), QMediaPlayer::NoError);
+        QVERIFY(!m_panel->hasFailed());
+    }
+
+    std::unique_ptr<FakeService> m_fake;
+    std::unique_ptr<WindowsVideoScreen> m_screen;
+    QPointer<MyScreen> m_panel;
+    QPointer<QMediaPlayer> m_player;
+};
+
+QTEST_MAIN(VideoPlaybackTest)
+#include "video_playback_test.moc"
