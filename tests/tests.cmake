@@ -9,6 +9,14 @@ target_link_libraries(settings_burst PRIVATE orvane_core)
 add_dependencies(settings_crash_test settings_burst)
 target_compile_definitions(settings_crash_test PRIVATE
                            SETTINGS_BURST="$<TARGET_FILE:settings_burst>")
+# The full crash-safety loop, 200 kills, under the label "slow" (ctest -L slow); the sanitizer
+# build runs only the short loop above.
+if(NOT ORVANE_SANITIZE)
+    add_test(NAME settings_crash_200
+             COMMAND ${ORVANE_TEST_RUNNER} plain $<TARGET_FILE:settings_crash_test>)
+    set_tests_properties(settings_crash_200 PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANE_CRASH_RUNS=200" LABELS slow TIMEOUT 900)
+endif()
 orvane_add_test(locale_test SOURCES core/helper/locale_test.cpp)
 orvane_add_test(startup_test SOURCES core/helper/startup_test.cpp)
 orvane_add_test(catalogue_records_test SOURCES features/home/data/models/catalogue_records_test.cpp)
@@ -27,3 +35,5 @@ orvane_add_test(app_helper_test SOURCES core/helper/app_helper_test.cpp)
 orvane_add_test(sign_in_test SOURCES features/auth/sign_in_test.cpp)
 orvane_add_test(home_repo_test SOURCES features/home/home_repo_test.cpp)
 orvane_add_test(home_cubit_test SOURCES features/home/home_cubit_test.cpp)
+orvane_add_test(hostile_service_test SOURCES core/network/hostile_service_test.cpp)
+orvane_add_test(secrets_test SOURCES core/network/secrets_test.cpp)
