@@ -263,6 +263,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("signedOut");
 
         const QString dioUnexpected = QStringLiteral("failure.dio.unexpected_error");
+        // 60 KB on the wire that inflate to 64 MB.
+        const QByteArray bomb = qCompress(QByteArray(64 * 1024 * 1024, ' '), 9).mid(4);
         const QString unexpected = QStringLiteral("failure.unexpected_error");
         for (const OperationInfo& op : kOperations) {
             const auto row = [&op](const char* fault) -> QTestData& {
@@ -309,8 +311,17 @@ private Q_SLOTS:
                 row(QByteArray(key + QByteArray(" of kind ") + kind).constData())
                     << answer(200, body) << false << qsizetype(0) << unexpected << false;
             }
-            row("50 MB body") << answer(200, {}) << false << qsizetype(50) * 1024 * 1024
-                              << dioUnexpected << false;
+            // Refused by the client's size limit, the same way for every request; two rows (a
+            // form POST and a GET) show it, as the in-process service takes seconds to encrypt
+            // each 50 MB.
+            if (op.operation == Operation::SignIn || op.operation == Operation::Subjects) {
+                row("50 MB body") << answer(200, {}) << false << qsizetype(50) * 1024 * 1024
+                                  << dioUnexpected << false;
+            }
+            ScriptedReply inflating = answer(200, bomb);
+            inflating.extraHeaders = {{"Content-Encoding", "deflate"}};
+            row("compressed body inflating to 64 MB")
+                << inflating << false << qsizetype(0) << dioUnexpected << false;
             row("100 000 levels of nesting")
                 << answer(200, nested(100000)) << false << qsizetype(0) << dioUnexpected << false;
             row("invalid utf-8") << answer(200, "{\"" + QByteArray(key) + "\":\"\xff\xfe(\xc3\"}")
