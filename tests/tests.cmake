@@ -9,6 +9,14 @@ target_link_libraries(settings_burst PRIVATE orvane_core)
 add_dependencies(settings_crash_test settings_burst)
 target_compile_definitions(settings_crash_test PRIVATE
                            SETTINGS_BURST="$<TARGET_FILE:settings_burst>")
+# The full crash-safety loop, 200 kills, under the label "slow" (ctest -L slow); the sanitizer
+# build runs only the short loop above.
+if(NOT ORVANE_SANITIZE)
+    add_test(NAME settings_crash_200
+             COMMAND ${ORVANE_TEST_RUNNER} plain $<TARGET_FILE:settings_crash_test>)
+    set_tests_properties(settings_crash_200 PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANE_CRASH_RUNS=200" LABELS slow TIMEOUT 900)
+endif()
 orvane_add_test(locale_test SOURCES core/helper/locale_test.cpp)
 orvane_add_test(startup_test SOURCES core/helper/startup_test.cpp)
 orvane_add_test(catalogue_records_test SOURCES features/home/data/models/catalogue_records_test.cpp)
@@ -33,3 +41,5 @@ orvane_add_test(profile_screens_test SOURCES features/home/profile_screens_test.
 orvane_add_test(logout_dialog_test SOURCES features/home/logout_dialog_test.cpp)
 orvane_add_test(video_playback_test SOURCES features/home/video_playback_test.cpp)
 orvane_add_test(windows_video_screen_test SOURCES features/home/windows_video_screen_test.cpp)
+orvane_add_test(hostile_service_test SOURCES core/network/hostile_service_test.cpp)
+orvane_add_test(secrets_test SOURCES core/network/secrets_test.cpp)

@@ -17,9 +17,24 @@ QByteArray readAll(const QString& path) {
 }  // namespace
 
 FakeService::FakeService(Certificate certificate) {
-    const QString name = certificate == Certificate::Trusted
-                             ? QStringLiteral("localhost")
-                             : QStringLiteral("untrusted-localhost");
+    QString name;
+    switch (certificate) {
+        case Certificate::Trusted:
+            name = QStringLiteral("localhost");
+            break;
+        case Certificate::Untrusted:
+            name = QStringLiteral("untrusted-localhost");
+            break;
+        case Certificate::Expired:
+            name = QStringLiteral("expired-localhost");
+            break;
+        case Certificate::WrongHost:
+            name = QStringLiteral("wrong-host");
+            break;
+        case Certificate::UnknownAuthority:
+            name = QStringLiteral("rogue-localhost");
+            break;
+    }
     const QString folder = QStringLiteral(ORVANE_CERT_DIR "/");
     const QSslCertificate pem(readAll(folder + name + QStringLiteral(".pem")), QSsl::Pem);
     const QSslKey key(readAll(folder + name + QStringLiteral(".key")), QSsl::Rsa, QSsl::Pem);

@@ -6,11 +6,17 @@
 #include <memory>
 
 // The learning service started in-process on 127.0.0.1 at a random port, over TLS with the
-// build's development certificate (trusted by this build) or with a self-signed one that nothing
-// trusts. It serves the demo data; the account "student" signs in with kPassword.
+// build's development certificate (trusted by this build) or with one the client must refuse.
+// It serves the demo data; the account "student" signs in with kPassword.
 class FakeService {
 public:
-    enum class Certificate { Trusted, Untrusted };
+    enum class Certificate {
+        Trusted,
+        Untrusted,         // self-signed
+        Expired,           // by the trusted authority, expired
+        WrongHost,         // by the trusted authority, for another host name
+        UnknownAuthority,  // for 127.0.0.1, by an authority the client does not know
+    };
 
     static inline const QString kUsername = QStringLiteral("student");
     static inline const QString kPassword = QStringLiteral("fake-service-password");

@@ -171,6 +171,10 @@ bool LearningService::handleRequest(const QHttpServerRequest& request, QTcpSocke
             guard->abort();
             return;
         }
+        if (script.status && (script.closeAfterBodyBytes || script.bytePause.count() > 0)) {
+            sendRaw(guard, script);
+            return;
+        }
         if (script.status) {
             Reply reply{*script.status, script.body, script.contentType, script.extraHeaders};
             send(*responder, reply);
@@ -209,6 +213,43 @@ void LearningService::send(QHttpServerResponder& responder, const Reply& reply) 
     }
     responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
     responder.writeBody(reply.body);
+}
+
+void LearningService::sendRaw(QTcpSocket* socket, const ScriptedReply& script) {
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(*script.status) + " Scripted\r\n";
+    head += "Content-Type: " + script.contentType + "\r\n";
+    for (const auto& [name, value] : script.extraHeaders) {
+        head += name + ": " + value + "\r\n";
+    }
+    head += "Content-Length: " + QByteArray::number(script.body.size()) + "\r\n\r\n";
+    socket->write(head);
+    if (script.closeAfterBodyBytes) {
+        socket->write(script.body.left(*script.closeAfterBodyBytes));
+        socket->flush();
+        // Closed once the bytes are out, so the client sees a body cut short, not no answer.
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(50, this, [guard] {
+            if (guard) {
+                guard->abort();
+            }
+        });
+        return;
+    }
+    auto* timer = new QTimer(this);
+    timer->setInterval(script.bytePause);
+    QPointer<QTcpSocket> guard(socket);
+    auto next = std::make_shared<qsizetype>(0);
+    const QByteArray body = script.body;
+    connect(timer, &QTimer::timeout, timer, [timer, guard, next, body] {
+        if (!guard || guard->state() != QAbstractSocket::ConnectedState || *next >= body.size()) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        guard->write(body.mid(*next, 1));
+        ++*next;
+    });
+    timer->start();
 }
 
 std::optional<QString> LearningService::signedInUser(const SeenRequest& request) const {

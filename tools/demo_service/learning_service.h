@@ -75,6 +75,8 @@ private:
     std::optional<QString> signedInUser(const SeenRequest& request) const;
 
     static void send(QHttpServerResponder& responder, const Reply& reply);
+    // Writes a scripted reply straight to the connection: cut short or a byte at a time.
+    void sendRaw(QTcpSocket* socket, const ScriptedReply& script);
 
     ServiceCatalogue m_catalogue;
     QString m_origin;

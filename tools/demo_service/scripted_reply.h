@@ -16,4 +16,9 @@ struct ScriptedReply {
     std::chrono::milliseconds delay{0};
     // Closes the connection without answering (after the delay).
     bool dropConnection = false;
+    // With a status: sends the status line, the headers (announcing the whole body) and only this
+    // many bytes of the body, then closes the connection.
+    std::optional<qsizetype> closeAfterBodyBytes;
+    // With a status: sends the body one byte at a time, this long apart.
+    std::chrono::milliseconds bytePause{0};
 };

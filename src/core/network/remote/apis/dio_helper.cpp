@@ -5,6 +5,7 @@
 #include "core/helper/json_value_text.h"
 #include "core/network/remote/apis/dio_interceptors.h"
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 #include <QCoreApplication>
 #include <QFile>
@@ -13,10 +14,29 @@
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace {
 
 const QList<QPair<QByteArray, QByteArray>> kDefaultHeaders = {{"Content-Type", "application/json"}};
+
+// A body decoded on a worker thread; what it raised travels back with it. It travels behind a
+// pointer: a future copies its result, and a copy of a JSON value is a deep one.
+struct DecodedBody {
+    std::variant<boost::json::value, QString> body;
+    std::exception_ptr error;
+};
+
+std::shared_ptr<DecodedBody> decodeOffThread(int status, QByteArray contentType, QByteArray bytes) {
+    auto decoded = std::make_shared<DecodedBody>();
+    try {
+        decoded->body = DioHelper::decodeBody(status, contentType, bytes);
+    } catch (...) {
+        decoded->error = std::current_exception();
+    }
+    return decoded;
+}
 
 struct ReplyDeleter {
     // Replies are finished from inside their own signal; they go on the next event-loop turn.
@@ -157,11 +177,43 @@ QCoro::Task<DioResponse> DioHelper::request(RequestOptions options) {
         reply.reset(s_client->get(request));
     }
 
-    // Whether the failure came while connecting (nothing sent yet) or later.
-    auto requestSent = std::make_shared<bool>(false);
+    // Whether a failure came while connecting or later: once the TLS session stands (or the
+    // request went out) the connection was made. Qt does not report requestSent for a POST
+    // without a body, so the TLS session is the mark that holds for every request.
+    auto connected = std::make_shared<bool>(false);
     QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(),
-                     [requestSent] { *requestSent = true; });
+                     [connected] { *connected = true; });
+    QObject::connect(reply.get(), &QNetworkReply::encrypted, reply.get(),
+                     [connected] { *connected = true; });
+    // A body beyond the limit is cut off as soon as its announced or received size shows it.
+    auto tooLarge = std::make_shared<bool>(false);
+    QNetworkReply* const watched = reply.get();
+    QObject::connect(watched, &QNetworkReply::downloadProgress, watched,
+                     [watched, tooLarge](qint64 received, qint64 total) {
+                         if (!*tooLarge && (received > kMaxBodyBytes || total > kMaxBodyBytes)) {
+                             *tooLarge = true;
+                             watched->abort();
+                         }
+                     });
+    // The body is taken as it arrives, in small pieces: reading megabytes at once would hold the
+    // window still.
+    watched->setReadBufferSize(kReadBufferBytes);
+    auto received = std::make_shared<QByteArray>();
+    QObject::connect(watched, &QNetworkReply::readyRead, watched, [watched, received] {
+        if (received->isEmpty()) {
+            // One allocation for an announced length, not a copy at each growth.
+            const qint64 announced =
+                watched->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            received->reserve(std::clamp<qint64>(announced, 0, kMaxBodyBytes));
+        }
+        // Exactly what is buffered, in one pass.
+        received->append(watched->read(watched->bytesAvailable()));
+    });
     co_await reply.get();
+    if (*tooLarge) {
+        throw DioError(DioErrorKind::Unknown,
+                       QStringLiteral("The response is larger than %1 bytes").arg(kMaxBodyBytes));
+    }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const auto error = reply->error();
@@ -169,9 +221,10 @@ QCoro::Task<DioResponse> DioHelper::request(RequestOptions options) {
     const bool broken = error != QNetworkReply::NoError && error < 200;
     if (!status.isValid() || broken) {
         const QString message = reply->errorString();
-        throw DioError(kindOf(error, message, *requestSent), message);
+        throw DioError(kindOf(error, message, *connected || status.isValid()), message);
     }
-    DioResponse response = readResponse(*reply, status.toInt());
+    received->append(reply->readAll());
+    DioResponse response = co_await readResponse(*reply, status.toInt(), std::move(*received));
     if (response.statusCode >= 500) {
         const QString message =
             QStringLiteral("The request failed with status %1").arg(response.statusCode);
@@ -181,42 +234,56 @@ QCoro::Task<DioResponse> DioHelper::request(RequestOptions options) {
     co_return response;
 }
 
-DioResponse DioHelper::readResponse(QNetworkReply& reply, int status) {
+QCoro::Task<DioResponse> DioHelper::readResponse(QNetworkReply& reply, int status,
+                                                 QByteArray bytes) {
     DioResponse response;
     response.statusCode = status;
     response.headers = reply.rawHeaderPairs();
-    const QByteArray bytes = reply.readAll();
-    if (isJsonContentType(reply.rawHeader("Content-Type"))) {
-        if (bytes.trimmed().isEmpty()) {
-            response.body = boost::json::value(nullptr);
-            return response;
-        }
-        boost::system::error_code parseError;
-        boost::json::value value = JsonText::parse(
-            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-            parseError);
-        if (parseError && status >= 500) {
-            // A failing server's broken body must not hide that it failed: it stays text, and the
-            // status makes it a bad response.
-            response.body = QString::fromUtf8(bytes);
-            return response;
-        }
-        if (parseError) {
-            throw DioError(DioErrorKind::Unknown,
-                           QStringLiteral("The response is not valid JSON: ") +
-                               QString::fromStdString(parseError.message()));
-        }
-        response.body = std::move(value);
-    } else {
-        // Malformed UTF-8 is replaced, not rejected.
-        response.body = QString::fromUtf8(bytes);
+    response.bodyBytes = bytes.size();
+    const QByteArray contentType = reply.rawHeader("Content-Type");
+    if (bytes.size() <= kInlineParseBytes) {
+        response.body = decodeBody(status, contentType, bytes);
+        co_return response;
     }
-    return response;
+    // A large body would hold the window still for as long as it takes to parse.
+    QFuture<std::shared_ptr<DecodedBody>> work =
+        QtConcurrent::run(&decodeOffThread, status, contentType, bytes);
+    const std::shared_ptr<DecodedBody> decoded = co_await work;
+    if (decoded->error) {
+        std::rethrow_exception(decoded->error);
+    }
+    response.body = std::move(decoded->body);
+    co_return response;
+}
+
+std::variant<boost::json::value, QString> DioHelper::decodeBody(int status,
+                                                                const QByteArray& contentType,
+                                                                const QByteArray& bytes) {
+    if (!isJsonContentType(contentType)) {
+        // Malformed UTF-8 is replaced, not rejected.
+        return QString::fromUtf8(bytes);
+    }
+    if (bytes.trimmed().isEmpty()) {
+        return boost::json::value(nullptr);
+    }
+    boost::system::error_code parseError;
+    boost::json::value value = JsonText::parse(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), parseError);
+    if (parseError && status >= 500) {
+        // A failing server's broken body must not hide that it failed: it stays text, and the
+        // status makes it a bad response.
+        return QString::fromUtf8(bytes);
+    }
+    if (parseError) {
+        throw DioError(DioErrorKind::Unknown, QStringLiteral("The response is not valid JSON: ") +
+                                                  QString::fromStdString(parseError.message()));
+    }
+    return value;
 }
 
 DioErrorKind DioHelper::kindOf(QNetworkReply::NetworkError error, const QString& message,
-                               bool requestSent) {
-    const bool connecting = !requestSent && error != QNetworkReply::NoError && error < 200;
+                               bool connected) {
+    const bool connecting = !connected && error != QNetworkReply::NoError && error < 200;
     if (!connecting) {
         return DioErrorKind::Unknown;
     }

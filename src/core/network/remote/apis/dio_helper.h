@@ -6,15 +6,19 @@
 #include "core/network/remote/apis/form_data.h"
 #include "core/network/remote/apis/request_options.h"
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 #include <QList>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <boost/json/object.hpp>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <variant>
 
 class QNetworkAccessManager;
 
@@ -22,6 +26,8 @@ class QNetworkAccessManager;
 // URL. Statuses below 500 come back as responses, whatever they are; 500 and above, and every
 // network failure, are raised as DioError. Redirects are not followed, nothing times out,
 // connections are kept alive, and TLS is always verified (the build may add one trusted authority).
+// A body larger than kMaxBodyBytes is refused (raised as unknown) rather than held in memory, and a
+// large JSON body is parsed on a worker thread so the window keeps drawing meanwhile.
 class DioHelper {
 public:
     DioHelper() = delete;
@@ -36,15 +42,36 @@ public:
     // POST `path` with a form-data body, or with no body.
     static QCoro::Task<DioResponse> post(QString path, std::optional<FormData> data = std::nullopt);
 
+    // No answer of the service comes near this; a larger one is broken or hostile.
+    static constexpr qint64 kMaxBodyBytes = qint64(16) * 1024 * 1024;
+    // How much of a body may wait in the reply before it is taken.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
+    // JSON bodies larger than this are parsed off the user-interface thread.
+    static constexpr qsizetype kInlineParseBytes = 256 * 1024;
+
+    // The body as callers see it: JSON when `contentType` says JSON, else text (malformed UTF-8
+    // replaced). JSON that does not parse raises DioError (unknown); with a status of 500 or more
+    // it is kept as text instead, so that the status still makes it a bad response.
+    static std::variant<boost::json::value, QString> decodeBody(int status,
+                                                                const QByteArray& contentType,
+                                                                const QByteArray& bytes);
+
+    // `read` of a response's JSON body: at once for a small body, on a worker thread for a large
+    // one (records from megabytes of JSON take a while), where the response is then also freed.
+    // What `read` throws is raised here. `read` must touch nothing but its argument.
+    template <typename T>
+    static QCoro::Task<T> convert(DioResponse response, T (*read)(const boost::json::value& body));
+
     static QUrl baseUrl() { return s_baseUrl; }
     // The TLS settings of every request (the system's authorities, plus the build's extra one).
     static QSslConfiguration sslConfiguration() { return s_sslConfiguration; }
     // True when `url` is on the service's own scheme, host and port.
     static bool isServiceUrl(const QUrl& url);
 
-    // The kind of a failed reply that carried no HTTP status.
+    // The kind of a failed exchange: a network failure before the connection was made is a
+    // connection error (or timeout), anything later is unknown.
     static DioErrorKind kindOf(QNetworkReply::NetworkError error, const QString& message,
-                               bool requestSent);
+                               bool connected);
 
     // Test hooks: another base URL (the fake service's random port), and back to unstarted.
     static void setBaseUrlForTests(const QUrl& baseUrl);
@@ -52,7 +79,8 @@ public:
 
 private:
     static QCoro::Task<DioResponse> request(RequestOptions options);
-    static DioResponse readResponse(QNetworkReply& reply, int status);
+    static QCoro::Task<DioResponse> readResponse(QNetworkReply& reply, int status,
+                                                 QByteArray bytes);
 
     static inline QPointer<QNetworkAccessManager> s_client;
     static inline QUrl s_baseUrl;
@@ -61,3 +89,42 @@ private:
     static inline QList<QPair<QByteArray, QByteArray>> s_defaultHeaders;
     static inline std::unique_ptr<AppInterceptors> s_interceptors;
 };
+
+namespace dio_helper_detail {
+
+template <typename T>
+struct Converted {
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+// Runs on a worker thread; it holds the only reference to the response, which is therefore freed
+// there.
+template <typename T>
+Converted<T> convertOwned(std::shared_ptr<const DioResponse> response,
+                          T (*read)(const boost::json::value& body)) {
+    Converted<T> converted;
+    try {
+        converted.value.emplace(read(response->json()));
+    } catch (...) {
+        converted.error = std::current_exception();
+    }
+    return converted;
+}
+
+}  // namespace dio_helper_detail
+
+template <typename T>
+QCoro::Task<T> DioHelper::convert(DioResponse response, T (*read)(const boost::json::value& body)) {
+    if (response.bodyBytes <= kInlineParseBytes) {
+        co_return read(response.json());
+    }
+    auto owned = std::make_shared<const DioResponse>(std::move(response));
+    QFuture<dio_helper_detail::Converted<T>> work =
+        QtConcurrent::run(&dio_helper_detail::convertOwned<T>, std::move(owned), read);
+    dio_helper_detail::Converted<T> converted = co_await work;
+    if (converted.error) {
+        std::rethrow_exception(converted.error);
+    }
+    co_return std::move(*converted.value);
+}

@@ -14,6 +14,8 @@ struct DioResponse {
     std::variant<boost::json::value, QString> body;
     // The response's headers as received (e.g. Location of a redirect that was not followed).
     QList<QPair<QByteArray, QByteArray>> headers;
+    // The body's size in bytes as received.
+    qsizetype bodyBytes = 0;
 
     bool isJson() const { return std::holds_alternative<boost::json::value>(body); }
     // The decoded JSON; a null value when the body was text.

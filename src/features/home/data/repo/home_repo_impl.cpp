@@ -40,11 +40,12 @@ QCoro::Task<Outcome<T>> HomeRepoImpl::answer(QCoro::Task<DioResponse> request,
                                              T (*read)(const boost::json::value& body)) {
     std::exception_ptr caught;
     try {
-        const DioResponse response = co_await std::move(request);
+        DioResponse response = co_await std::move(request);
         if (response.statusCode != 200) {
             co_return Outcome<T>::failure(ServerFailure::fromResponse(response));
         }
-        co_return Outcome<T>::success(read(response.json()));
+        T value = co_await DioHelper::convert(std::move(response), read);
+        co_return Outcome<T>::success(std::move(value));
     } catch (...) {
         caught = std::current_exception();
     }

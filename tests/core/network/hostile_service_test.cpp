@@ -1,0 +1,451 @@
+#include "core/helper/app_navigator.h"
+#include "core/helper/app_toast.h"
+#include "core/helper/localization.h"
+#include "core/network/local/cache/cache_helper.h"
+#include "core/network/remote/apis/dio_helper.h"
+#include "core/shared/widgets/navigator.h"
+#include "core/shared/widgets/toast_host.h"
+#include "core/shared/widgets/toast_notice.h"
+#include "features/auth/data/repo/auth_repo_impel.h"
+#include "features/auth/presentation/controllers/auth_cubit.h"
+#include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
+#include "features/home/data/repo/home_repo_impl.h"
+#include "features/home/presentation/controllers/home_cubit.h"
+#include "support/await_task.h"
+#include "support/fake_service.h"
+#include "support/test_state.h"
+#include "support/threaded_answer_server.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <ctime>
+#include <string_view>
+
+#define QJ(text) TestState::json(text)
+
+using namespace std::chrono_literals;
+using namespace std::string_view_literals;
+
+namespace {
+
+// Every operation that reaches the service, with the route its request takes.
+enum class Operation { SignIn, Subjects, Courses, Units, Lessons, Video, Progress, Logout };
+
+struct OperationInfo {
+    Operation operation;
+    const char* name;
+    const char* route;
+    // A body that the operation would accept with status 200.
+    const char* goodBody;
+};
+
+const QList<OperationInfo> kOperations = {
+    {Operation::SignIn, "sign-in", "login",
+     "{'data':{'token':'t','user':{'id':1,'name':'Sara','username':'sara'}}}"},
+    {Operation::Subjects, "subjects", "subjects/user", "{'data':[{'id':1,'name':'Math'}]}"},
+    {Operation::Courses, "courses", "courses/user", "{'data':[{'id':1,'name':'Algebra'}]}"},
+    {Operation::Units, "units", "units/course", "{'data':[{'id':1,'name':'One'}]}"},
+    {Operation::Lessons, "lessons", "lessons/unit", "{'data':[{'id':1,'name':'First'}]}"},
+    {Operation::Video, "video", "materials/lesson/video", "{'data':{'id':1,'video':'v.webm'}}"},
+    {Operation::Progress, "progress", "lessons/progress", "{'message':'saved'}"},
+    {Operation::Logout, "logout", "logout", "{'message':'bye'}"},
+};
+
+// A local port with nothing listening on it.
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+ScriptedReply answer(int status, QByteArray body, QByteArray contentType = "application/json") {
+    ScriptedReply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    reply.contentType = std::move(contentType);
+    return reply;
+}
+
+QByteArray nested(int depth) {
+    return "{'data':" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+}
+
+// The largest answer of the matrix: a list that keeps going past 50 MB.
+QByteArray hugeList(qsizetype bytes) {
+    const QByteArray item =
+        "{\"id\":1,\"name\":\"Mathematics\",\"image\":\"https://127.0.0.1/x.png\"},";
+    QByteArray body;
+    body.reserve(bytes + 64);
+    body += "{\"data\":[";
+    while (body.size() < bytes) {
+        body += item;
+    }
+    body += "{\"id\":2}]}";
+    return body;
+}
+
+// The CPU time this thread has used.
+qint64 threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Watches the event loop with a 10 ms timer: the longest the loop was held between two turns,
+// counted in this thread's CPU time (what the program itself spends; on a busy shared machine the
+// wall-clock gaps also include time the thread merely waited for a core), and in wall-clock time.
+class LoopWatch : public QObject {
+public:
+    LoopWatch() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 cpu = threadCpuMs();
+            m_longestBusy = std::max(m_longestBusy, cpu - m_cpu);
+            m_cpu = cpu;
+            m_longestWall = std::max(m_longestWall, m_since.restart());
+            ++m_turns;
+        });
+        m_cpu = threadCpuMs();
+        m_since.start();
+        m_timer.start();
+    }
+    qint64 longestBusyMs() const { return m_longestBusy; }
+    qint64 longestWallMs() const { return m_longestWall; }
+    int turns() const { return m_turns; }
+    QString report() const {
+        return QStringLiteral(
+                   "the event loop was held for %1 ms of CPU time (longest wall-clock "
+                   "gap %2 ms, %3 turns)")
+            .arg(m_longestBusy)
+            .arg(m_longestWall)
+            .arg(m_turns);
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_cpu = 0;
+    qint64 m_longestBusy = 0;
+    qint64 m_longestWall = 0;
+    int m_turns = 0;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(ScriptedReply)
+
+// The client against a service that fails in every way it can, for every operation: each gives
+// its failure's message, the holder ends in its error state with exactly one toast, and nothing
+// crashes or leaks (the sanitizer build checks the latter).
+class HostileServiceTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeService> m_fake;
+    std::unique_ptr<ToastHost> m_host;
+    Navigator* m_navigator = nullptr;
+
+    void start(bool refused = false) {
+        m_fake = std::make_unique<FakeService>();
+        QUrl base = m_fake->baseUrl();
+        if (refused) {
+            base.setPort(closedPort());
+        }
+        TestState::startClient(base, QJ("{'lang':'ar','name':'Sara'}"));
+        QString token = m_fake->service().issueToken(FakeService::kUsername);
+        awaitTask(CacheHelper::save(QStringLiteral("token"), std::move(token)));
+        m_host = std::make_unique<ToastHost>();
+        auto navigator = std::make_unique<Navigator>();
+        m_navigator = navigator.get();
+        m_host->setFrame(std::move(navigator));
+        m_host->resize(375, 768);
+        m_host->show();
+        AppNavigator::attach(m_navigator);
+        AppToast::attach(m_host.get());
+        AppNavigator::push(std::make_unique<QWidget>());
+    }
+
+    QStringList toasts() const {
+        QStringList messages;
+        for (const ToastNotice* notice : m_host->notices()) {
+            messages << notice->message();
+        }
+        return messages;
+    }
+
+    // Runs one operation through its holder; gives the states it emitted, as names.
+    static QStringList run(Operation operation) {
+        QStringList seen;
+        if (operation == Operation::SignIn) {
+            auto cubit = makeHolder<AuthCubit>(std::make_shared<AuthRepoImpel>());
+            QObject::connect(cubit.get(), &StateHolderBase::stateEmitted, cubit.get(),
+                             [&seen, holder = cubit.get()] {
+                                 seen << QString::number(static_cast<int>(holder->state()));
+                             });
+            cubit->userNameController()->setText(FakeService::kUsername);
+            cubit->passwordController()->setText(FakeService::kPassword);
+            awaitTask(cubit->signIn());
+            cubit->close();
+            return seen;
+        }
+        auto cubit = makeHolder<HomeCubit>(std::make_shared<HomeRepoImpl>());
+        QObject::connect(cubit.get(), &StateHolderBase::stateEmitted, cubit.get(),
+                         [&seen, holder = cubit.get()] {
+                             seen << QString::number(static_cast<int>(holder->state()));
+                         });
+        const QString id = QStringLiteral("1");
+        switch (operation) {
+            case Operation::Subjects:
+                awaitTask(cubit->getSubjects());
+                break;
+            case Operation::Courses:
+                awaitTask(cubit->getCourses(id));
+                break;
+            case Operation::Units:
+                awaitTask(cubit->getUnits(id));
+                break;
+            case Operation::Lessons:
+                awaitTask(cubit->getLessons(id));
+                break;
+            case Operation::Video:
+                awaitTask(cubit->getVideo(id));
+                break;
+            case Operation::Progress:
+                awaitTask(cubit->setLessonProgress(id));
+                break;
+            default:
+                awaitTask(cubit->logout());
+                break;
+        }
+        cubit->close();
+        return seen;
+    }
+
+    static QStringList errorStates(Operation operation) {
+        const auto name = [](auto state) { return QString::number(static_cast<int>(state)); };
+        switch (operation) {
+            case Operation::SignIn:
+                return {name(AuthStates::Loading), name(AuthStates::Error)};
+            case Operation::Progress:
+                return {name(HomeState::LessonProgressLoading),
+                        name(HomeState::LessonProgressError)};
+            case Operation::Logout:
+                return {name(HomeState::LogoutLoading), name(HomeState::LogoutError)};
+            default:
+                return {name(HomeState::SubjectLoading), name(HomeState::SubjectError)};
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() { TestState::prepareApplication(); }
+    void cleanup() {
+        m_host.reset();
+        AppNavigator::resetForTests();
+        AppToast::resetForTests();
+        TestState::reset();
+        m_fake.reset();
+    }
+
+    void faultMatrix_data() {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<qsizetype>("hugeBytes");
+        // A localisation key, or the service's own text when it has no dot.
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("signedOut");
+
+        const QString dioUnexpected = QStringLiteral("failure.dio.unexpected_error");
+        // 60 KB on the wire that inflate to 64 MB.
+        const QByteArray bomb = qCompress(QByteArray(64 * 1024 * 1024, ' '), 9).mid(4);
+        const QString unexpected = QStringLiteral("failure.unexpected_error");
+        for (const OperationInfo& op : kOperations) {
+            const auto row = [&op](const char* fault) -> QTestData& {
+                return QTest::addRow("%s: %s", op.name, fault) << op.operation;
+            };
+            const QByteArray good = QJ(op.goodBody);
+            const bool answersMessage =
+                op.operation == Operation::Progress || op.operation == Operation::Logout;
+            const char* key = answersMessage ? "message" : "data";
+
+            row("connection refused") << ScriptedReply() << true << qsizetype(0)
+                                      << "failure.dio.connection_error" << false;
+            ScriptedReply dropped;
+            dropped.dropConnection = true;
+            row("closed before the answer")
+                << dropped << false << qsizetype(0) << dioUnexpected << false;
+            ScriptedReply cut = answer(200, good);
+            cut.closeAfterBodyBytes = good.size() / 2;
+            row("closed mid-body") << cut << false << qsizetype(0) << dioUnexpected << false;
+            ScriptedReply slow = answer(422, QJ("{'message':'slow answer'}"));
+            slow.bytePause = 2ms;
+            row("one byte at a time") << slow << false << qsizetype(0) << "slow answer" << false;
+            row("truncated json") << answer(200, good.left(good.size() - 3)) << false
+                                  << qsizetype(0) << dioUnexpected << false;
+            row("json array") << answer(200, "[" + good + "]") << false << qsizetype(0)
+                              << unexpected << false;
+            row("plain text") << answer(200, "OK", "text/plain") << false << qsizetype(0)
+                              << unexpected << false;
+            row("json text") << answer(200, "\"OK\"") << false << qsizetype(0) << unexpected
+                             << false;
+            const QList<QPair<const char*, QByteArray>> wrongKinds = {
+                {"missing", "{}"}, {"null", "null"},  {"boolean", "true"},     {"integer", "7"},
+                {"real", "1.5"},   {"text", "\"x\""}, {"object", "{\"a\":1}"}, {"array", "[1]"}};
+            for (const auto& [kind, value] : wrongKinds) {
+                // A video object with none of its optional fields is still a video.
+                const bool fits = (op.operation == Operation::Video && kind == "object"sv) ||
+                                  (answersMessage && kind == "text"sv);
+                if (fits) {
+                    continue;
+                }
+                const QByteArray body = QByteArray(kind) == "missing"
+                                            ? QByteArray("{}")
+                                            : "{\"" + QByteArray(key) + "\":" + value + "}";
+                row(QByteArray(key + QByteArray(" of kind ") + kind).constData())
+                    << answer(200, body) << false << qsizetype(0) << unexpected << false;
+            }
+            // Refused by the client's size limit, the same way for every request; two rows (a
+            // form POST and a GET) show it, as the in-process service takes seconds to encrypt
+            // each 50 MB.
+            if (op.operation == Operation::SignIn || op.operation == Operation::Subjects) {
+                row("50 MB body") << answer(200, {}) << false << qsizetype(50) * 1024 * 1024
+                                  << dioUnexpected << false;
+            }
+            ScriptedReply inflating = answer(200, bomb);
+            inflating.extraHeaders = {{"Content-Encoding", "deflate"}};
+            row("compressed body inflating to 64 MB")
+                << inflating << false << qsizetype(0) << dioUnexpected << false;
+            row("100 000 levels of nesting")
+                << answer(200, nested(100000)) << false << qsizetype(0) << dioUnexpected << false;
+            row("invalid utf-8") << answer(200, "{\"" + QByteArray(key) + "\":\"\xff\xfe(\xc3\"}")
+                                 << false << qsizetype(0) << dioUnexpected << false;
+            row("500 with html") << answer(500, "<html><body>Internal Server Error</body></html>",
+                                           "text/html")
+                                 << false << qsizetype(0) << "failure.dio.ops_error" << false;
+            row("503 with html") << answer(503, "<html><body>Service Unavailable</body></html>",
+                                           "text/html")
+                                 << false << qsizetype(0) << "failure.dio.ops_error" << false;
+            row("401") << answer(401, QJ("{'message':'session over'}")) << false << qsizetype(0)
+                       << "session over" << true;
+            ScriptedReply redirect = answer(302, "<a href=\"/elsewhere\">moved</a>", "text/html");
+            redirect.extraHeaders = {{"Location", "/elsewhere"}};
+            row("redirect") << redirect << false << qsizetype(0) << unexpected << false;
+        }
+    }
+    void faultMatrix() {
+        QFETCH(Operation, operation);
+        QFETCH(ScriptedReply, reply);
+        QFETCH(bool, refused);
+        QFETCH(qsizetype, hugeBytes);
+        QFETCH(QString, message);
+        QFETCH(bool, signedOut);
+        start(refused);
+        const auto info = std::find_if(kOperations.begin(), kOperations.end(),
+                                       [&](const auto& op) { return op.operation == operation; });
+        if (hugeBytes > 0) {
+            reply.body = hugeList(hugeBytes);
+        }
+        m_fake->service().script(QString::fromLatin1(info->route), reply);
+
+        const QStringList states = run(operation);
+
+        const QString expected =
+            message.contains(QLatin1Char('.')) ? Localization::text(message) : message;
+        QCOMPARE(states, errorStates(operation));
+        QCOMPARE(toasts(), QStringList{expected});
+        // Only a 401 ends the session; nothing else touches what is stored.
+        QCOMPARE(!CacheHelper::get(QStringLiteral("token")), signedOut);
+        QCOMPARE(CacheHelper::getText(QStringLiteral("name")), QStringLiteral("Sara"));
+        if (signedOut) {
+            QTRY_COMPARE(m_navigator->routeCount(), 1);
+            QVERIFY(qobject_cast<SignInScreen*>(m_navigator->currentScreen()));
+        }
+        // A redirect is handed back, never followed.
+        QVERIFY(m_fake->requestsTo(QStringLiteral("/elsewhere")).isEmpty());
+    }
+
+    // Two requests meet an ended session while a logout completes: the store ends empty, one
+    // screen is left, and each holder ends as its own answer says.
+    void twoUnauthorizedAnswersDuringALogout() {
+        start();
+        ScriptedReply expired = answer(401, QJ("{'message':'session over'}"));
+        expired.delay = 150ms;
+        m_fake->service().script(QStringLiteral("subjects/user"), expired);
+        m_fake->service().script(QStringLiteral("units/course"), expired);
+        ScriptedReply logout;  // the real logout, as late as the other two
+        logout.delay = 150ms;
+        m_fake->service().script(QStringLiteral("logout"), logout);
+
+        auto subjects = makeHolder<HomeCubit>(std::make_shared<HomeRepoImpl>());
+        auto units = makeHolder<HomeCubit>(std::make_shared<HomeRepoImpl>());
+        auto leaving = makeHolder<HomeCubit>(std::make_shared<HomeRepoImpl>());
+        QCoro::Task<> first = subjects->getSubjects();
+        QCoro::Task<> second = units->getUnits(QStringLiteral("1"));
+        QCoro::Task<> third = leaving->logout();
+        awaitTask(std::move(first));
+        awaitTask(std::move(second));
+        awaitTask(std::move(third));
+
+        QCOMPARE(subjects->state(), HomeState::SubjectError);
+        QCOMPARE(units->state(), HomeState::SubjectError);
+        QCOMPARE(leaving->state(), HomeState::LogoutSuccess);
+        QTRY_COMPARE(m_navigator->routeCount(), 1);
+        QVERIFY(!CacheHelper::get(QStringLiteral("token")));
+        QVERIFY(!CacheHelper::get(QStringLiteral("name")));
+        const QStringList shown = toasts();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown.count(QStringLiteral("session over")), 2);
+        QVERIFY(shown.contains(QString::fromUtf8("تم تسجيل الخروج بنجاح")));
+        subjects->close();
+        units->close();
+        leaving->close();
+    }
+
+    // The window keeps drawing while a large answer is read, parsed and converted. (The answer
+    // comes from a server on its own thread: only the client's work counts.)
+    void eventLoopTurnsDuringALargeAnswer_data() {
+        QTest::addColumn<qsizetype>("bytes");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("15 MB list, read and parsed") << qsizetype(15) * 1024 * 1024 << true;
+        QTest::newRow("50 MB list, refused") << qsizetype(50) * 1024 * 1024 << false;
+    }
+    void eventLoopTurnsDuringALargeAnswer() {
+        QFETCH(qsizetype, bytes);
+        QFETCH(bool, accepted);
+        ThreadedAnswerServer server(ThreadedAnswerServer::jsonAnswer(200, hugeList(bytes)));
+        TestState::startClient(server.baseUrl(), QJ("{'lang':'ar'}"));
+        HomeRepoImpl repo;
+        LoopWatch watch;
+        const auto outcome = awaitTask(repo.getSubjects());
+        const qsizetype count =
+            outcome.fold([](const Failure&) { return qsizetype(-1); },
+                         [](const QList<SubjectModel>& list) { return list.size(); });
+        QCOMPARE(count > 0, accepted);
+        qInfo().noquote() << watch.report();
+        QVERIFY2(watch.longestBusyMs() < 50, qPrintable(watch.report()));
+    }
+
+    // ... and while a slow service sends its answer a byte at a time.
+    void eventLoopTurnsWhileBytesTrickle() {
+        const QByteArray body = QJ("{'data':[{'id':1,'name':'Mathematics'}]}");
+        ThreadedAnswerServer server(ThreadedAnswerServer::jsonAnswer(200, body), 10ms);
+        TestState::startClient(server.baseUrl(), QJ("{'lang':'ar'}"));
+        HomeRepoImpl repo;
+        LoopWatch watch;
+        const auto outcome = awaitTask(repo.getSubjects());
+        QVERIFY(!outcome.isFailure());
+        QVERIFY(watch.turns() > 20);
+        qInfo().noquote() << watch.report();
+        QVERIFY2(watch.longestBusyMs() < 50, qPrintable(watch.report()));
+    }
+};
+
+QTEST_MAIN(HostileServiceTest)
+#include "hostile_service_test.moc"
