@@ -1,8 +1,8 @@
 // Runs every benchmark against its reference in the same run, prints the table and writes it as
 // Markdown:
 //   orvane-bench [--out FILE] [--runs N] [--idle-seconds S]
-// The children run with a scratch home (settings that lead to the sign-in screen, no D-Bus
-// session, so the keychain is not involved) on the display they inherit.
+// The children run with a scratch home (settings that lead to the sign-in screen) on the display
+// and the D-Bus session they inherit.
 
 #include "figure.h"
 #include "process_probe.h"
@@ -59,7 +59,12 @@ ChildResult runChild(const QString& program, const QStringList& arguments, int t
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // A desktop session has a session bus (and a secret service on it): scripts/bench runs the
+    // harness inside a private one. Without one, Qt and the keychain must not hunt for a bus.
+    if (!env.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"))) {
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=") + runtime + QStringLiteral("/no-bus"));
+    }
 
     QProcess process;
     process.setProcessEnvironment(env);
@@ -126,8 +131,14 @@ Figure startup(int runs) {
     }
     figure.value = median(app);
     figure.reference = median(bare);
-    figure.note = QStringLiteral("median of %1 runs each").arg(app.size());
     figure.measured = !app.isEmpty() && !bare.isEmpty();
+    if (figure.measured) {
+        // The fastest runs show the cost without the machine's other load.
+        figure.note = QStringLiteral("median of %1 runs each; fastest %2 ms against %3 ms")
+                          .arg(app.size())
+                          .arg(qRound(*std::min_element(app.cbegin(), app.cend())))
+                          .arg(qRound(*std::min_element(bare.cbegin(), bare.cend())));
+    }
     return figure;
 }
 
