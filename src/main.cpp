@@ -29,6 +29,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("orvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
     QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::kVersion));
+    // Lets Wayland compositors match the window to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.orvane.Orvane"));
     QTimer::singleShot(0, [] { startUp(); });
     const int status = QApplication::exec();
     g_window.reset();

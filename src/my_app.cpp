@@ -4,6 +4,7 @@
 #include "core/helper/app_toast.h"
 #include "core/helper/localization.h"
 #include "core/helper/update_checker.h"
+#include "core/helper/window_geometry.h"
 #include "core/shared/controllers/theme/theme_cubit.h"
 #include "core/shared/widgets/navigator.h"
 #include "core/shared/widgets/toast_host.h"
@@ -21,10 +22,10 @@
 MyApp::MyApp(QWidget* parent) : QWidget(parent), m_toastHost(nullptr), m_navigator(nullptr) {
     setObjectName(QStringLiteral("myApp"));
     setWindowTitle(QStringLiteral("Orvane"));
-    const QSize initial = initialWindowSize();
-    resize(initial);
+    // Where the window was last time, or the initial size.
+    const auto* geometry = new WindowGeometry(this, initialWindowSize());
     // Every length of the kit scales against this size, taken once.
-    AppSize::captureWindowSize(initial);
+    AppSize::captureWindowSize(geometry->placed().size());
     setLayoutDirection(Localization::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     // Until the stored theme is read the operating system's preference decides.
     AppTheme::forMode(std::nullopt).apply(this);

@@ -43,3 +43,6 @@ orvane_add_test(video_playback_test SOURCES features/home/video_playback_test.cp
 orvane_add_test(windows_video_screen_test SOURCES features/home/windows_video_screen_test.cpp)
 orvane_add_test(hostile_service_test SOURCES core/network/hostile_service_test.cpp)
 orvane_add_test(secrets_test SOURCES core/network/secrets_test.cpp)
+orvane_add_test(window_geometry_test SOURCES core/helper/window_geometry_test.cpp)
+orvane_add_test(sign_in_keyboard_test SOURCES features/auth/sign_in_keyboard_test.cpp)
+orvane_add_test(kit_keyboard_test SOURCES core/shared/widgets/kit_keyboard_test.cpp)

@@ -1,9 +1,12 @@
 #include "core/shared/widgets/custom_button.h"
 
+#include "core/shared/widgets/focus_ring.h"
+#include "core/shared/widgets/tap_accessible.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +15,8 @@
 CustomButton::CustomButton(const QString& text, QWidget* parent)
     : QAbstractButton(parent), m_spin(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("customButton"));
+    // Before anything that may make Qt look up (and cache) the accessible interface.
+    TapAccessible::markTapTarget(this);
     setText(text);
     setFont(AppTheme::font(AppSize::getSize(18), QFont::Bold));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -76,6 +81,12 @@ QSize CustomButton::minimumSizeHint() const {
     return QSize(2 * AppSize::width(12), AppSize::height(42));
 }
 
+void CustomButton::activate() {
+    if (!m_loading) {
+        click();
+    }
+}
+
 bool CustomButton::hitButton(const QPoint& pos) const {
     return !m_loading && QAbstractButton::hitButton(pos);
 }
@@ -83,6 +94,14 @@ bool CustomButton::hitButton(const QPoint& pos) const {
 void CustomButton::keyPressEvent(QKeyEvent* event) {
     if (m_loading) {
         event->ignore();
+        return;
+    }
+    // Qt's buttons take only Space; a focused button of the kit also answers Enter.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!event->isAutoRepeat()) {
+            click();
+        }
+        event->accept();
         return;
     }
     QAbstractButton::keyPressEvent(event);
@@ -94,6 +113,18 @@ void CustomButton::keyReleaseEvent(QKeyEvent* event) {
         return;
     }
     QAbstractButton::keyReleaseEvent(event);
+}
+
+void CustomButton::focusInEvent(QFocusEvent* event) {
+    m_keyboardFocus = FocusRing::fromKeyboard(event->reason());
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void CustomButton::focusOutEvent(QFocusEvent* event) {
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+    update();
 }
 
 void CustomButton::paintEvent(QPaintEvent*) {
@@ -113,6 +144,10 @@ void CustomButton::paintEvent(QPaintEvent*) {
     }
     painter.setBrush(fill);
     painter.drawRoundedRect(box, qMin(radius, box.height() / 2), qMin(radius, box.height() / 2));
+    if (m_keyboardFocus && hasFocus()) {
+        FocusRing::paint(painter, QRectF(rect()), radius,
+                         m_textColor.value_or(AppColors::buttonLabel()));
+    }
 
     if (m_loading) {
         const qreal side = AppSize::getSize(26);

@@ -3,11 +3,15 @@
 #include "core/constant/app_svg.h"
 #include "core/helper/localization.h"
 #include "core/shared/widgets/custom_svg.h"
+#include "core/shared/widgets/focus_ring.h"
 #include "core/shared/widgets/reload_chip.h"
+#include "core/shared/widgets/tap_accessible.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -33,7 +37,12 @@ CustomError::CustomError(QWidget* parent) : QWidget(parent) {
     palette.setColor(QPalette::WindowText, AppColors::typographySubtitle());
     description->setPalette(palette);
 
-    auto* chip = new ReloadChip(Localization::text(QStringLiteral("core.reload")), this);
+    m_chip = new ReloadChip(Localization::text(QStringLiteral("core.reload")), this);
+    auto* chip = m_chip;
+    setFocusPolicy(Qt::TabFocus);
+    TapAccessible::markTapTarget(this);
+    setAccessibleName(chip->text());
+    setAccessibleDescription(title->text() + QLatin1Char(' ') + description->text());
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(AppSize::width(16), 0, AppSize::width(16), 0);
@@ -62,6 +71,32 @@ void CustomError::mouseReleaseEvent(QMouseEvent* event) {
     m_pressed = false;
     event->accept();
     if (tap) {
-        Q_EMIT reloadRequested();
+        activate();
     }
+}
+
+void CustomError::activate() {
+    Q_EMIT reloadRequested();
+}
+
+void CustomError::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        event->accept();
+        if (!event->isAutoRepeat()) {
+            activate();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CustomError::focusInEvent(QFocusEvent* event) {
+    m_chip->setFocusRingShown(FocusRing::fromKeyboard(event->reason()));
+    QWidget::focusInEvent(event);
+}
+
+void CustomError::focusOutEvent(QFocusEvent* event) {
+    m_chip->setFocusRingShown(false);
+    QWidget::focusOutEvent(event);
 }

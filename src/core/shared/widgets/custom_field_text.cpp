@@ -43,6 +43,11 @@ CustomFieldText::CustomFieldText(Options options, QWidget* parent)
     m_edit->setFont(AppTheme::font(AppSize::getSize(18), QFont::Normal));
     m_edit->setPlaceholderText(m_options.hint.value_or(QString()));
     m_edit->setReadOnly(m_options.readOnly);
+    // Assistive technology reads the title as the field's name and the hint (or the error) as
+    // its description.
+    m_label->setBuddy(m_edit);
+    m_edit->setAccessibleName(m_options.label);
+    m_edit->setAccessibleDescription(m_options.hint.value_or(QString()));
     m_edit->setEchoMode(m_options.obscureText ? QLineEdit::Password : QLineEdit::Normal);
     if (m_options.keyboardType == KeyboardType::VisiblePassword) {
         m_edit->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
@@ -115,5 +120,6 @@ bool CustomFieldText::validate() {
     m_error = m_options.validator ? m_options.validator(m_edit->text()) : std::nullopt;
     m_errorLabel->setText(m_error.value_or(QString()));
     m_errorLabel->setVisible(m_error.has_value());
+    m_edit->setAccessibleDescription(m_error.value_or(m_options.hint.value_or(QString())));
     return !m_error;
 }

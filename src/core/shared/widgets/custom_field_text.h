@@ -11,7 +11,9 @@ class QLineEdit;
 
 // A titled text field: the title, then a filled rounded field with an icon at its start and,
 // optionally, a tappable icon at its end. The line edit is the text holder callers read and
-// prefill. A validator, when given, runs when the enclosing form calls validate().
+// prefill. A validator, when given, runs when the enclosing form calls validate(). The line edit's
+// accessible name is the title; the end icon, when tappable, needs a name from the caller
+// (suffixIconWidget()->setAccessibleName).
 class CustomFieldText : public QWidget {
     Q_OBJECT
 

@@ -1,9 +1,13 @@
 #include "core/shared/widgets/custom_icon.h"
 
 #include "core/helper/app_assets.h"
+#include "core/shared/widgets/focus_ring.h"
+#include "core/shared/widgets/tap_accessible.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -28,6 +32,17 @@ void CustomIcon::setIcon(const QString& icon) {
 void CustomIcon::setTappable(bool tappable) {
     m_tappable = tappable;
     setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // Reached with Tab only: a click on the icon leaves the focus in the field beside it.
+    setFocusPolicy(tappable ? Qt::TabFocus : Qt::NoFocus);
+    if (tappable) {
+        TapAccessible::markTapTarget(this);
+    }
+}
+
+void CustomIcon::activate() {
+    if (m_tappable) {
+        Q_EMIT tapped();
+    }
 }
 
 QImage CustomIcon::render() const {
@@ -50,6 +65,33 @@ QImage CustomIcon::render() const {
 void CustomIcon::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), render());
+    if (m_keyboardFocus && hasFocus()) {
+        FocusRing::paint(painter, QRectF(rect()), AppSize::getSize(8), AppColors::primary());
+    }
+}
+
+void CustomIcon::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (m_tappable && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        event->accept();
+        if (!event->isAutoRepeat()) {
+            Q_EMIT tapped();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CustomIcon::focusInEvent(QFocusEvent* event) {
+    m_keyboardFocus = FocusRing::fromKeyboard(event->reason());
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CustomIcon::focusOutEvent(QFocusEvent* event) {
+    m_keyboardFocus = false;
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void CustomIcon::mousePressEvent(QMouseEvent* event) {

@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <optional>
 
-// An SVG icon from the assets, tinted unless it keeps its own colours, that may be tapped.
+// An SVG icon from the assets, tinted unless it keeps its own colours, that may be tapped. A
+// tappable icon is also a keyboard stop (Space, Enter and Return tap it) and a button to
+// assistive technology; give it an accessible name saying what the tap does.
 class CustomIcon : public QWidget {
     Q_OBJECT
 
@@ -30,10 +32,17 @@ public:
 Q_SIGNALS:
     void tapped();
 
+public Q_SLOTS:
+    // Does what a tap does (the accessible press action); nothing when not tappable.
+    void activate();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString m_icon;
@@ -42,5 +51,6 @@ private:
     bool m_keepColors;
     bool m_tappable = false;
     bool m_pressed = false;
+    bool m_keyboardFocus = false;
     mutable QSvgRenderer m_renderer;  // rendering is not const in Qt
 };

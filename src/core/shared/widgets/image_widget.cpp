@@ -7,6 +7,7 @@
 #include "core/style/app_size.h"
 
 #include <qcoro/qcoronetworkreply.h>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -61,13 +62,16 @@ ImageWidget::ImageWidget(const QString& image, double width, double height, QWid
             m_svg.load(AppAssets::resource(image));
             setDisplay(Display::Svg);
             break;
-        case Source::AssetRaster:
-            if (m_raster.load(AppAssets::resource(image))) {
+        case Source::AssetRaster: {
+            const QImage loaded(AppAssets::resource(image));
+            if (!loaded.isNull()) {
+                keepRaster(loaded);
                 setDisplay(Display::Raster);
             } else {
                 showError();
             }
             break;
+        }
     }
 }
 
@@ -93,11 +97,27 @@ QCoro::Task<> ImageWidget::fetch(QString address) {
         }
         co_return;
     }
-    if (!body.isEmpty() && m_raster.loadFromData(body)) {
+    QImage loaded;
+    if (!body.isEmpty() && loaded.loadFromData(body)) {
+        keepRaster(loaded);
         setDisplay(Display::Raster);
     } else {
         showError();
     }
+}
+
+void ImageWidget::keepRaster(const QImage& image) {
+    // A picture larger than its box (the logo is 512 px with 16-bit channels: 2 MiB decoded) is
+    // kept at the box's size in the sharpest screen's pixels, in the format painting wants.
+    QImage kept = image;
+    if (!std::isinf(m_width)) {
+        const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+        const QSize box = (QSizeF(m_width, m_height) * ratio).toSize();
+        if (box.isValid() && (kept.width() > box.width() || kept.height() > box.height())) {
+            kept = kept.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+    }
+    m_raster = kept.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 void ImageWidget::showError() {

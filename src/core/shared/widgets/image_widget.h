@@ -43,6 +43,8 @@ private:
     QCoro::Task<> fetch(QString address);
     void showError();
     void setDisplay(Display display);
+    // Keeps a decoded raster picture at the size it is drawn.
+    void keepRaster(const QImage& image);
 
     QString m_image;
     Source m_source;

@@ -1,5 +1,6 @@
 #include "core/shared/widgets/reload_chip.h"
 
+#include "core/shared/widgets/focus_ring.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
@@ -18,6 +19,11 @@ ReloadChip::ReloadChip(const QString& text, QWidget* parent) : QLabel(text, pare
     setPalette(palette);
 }
 
+void ReloadChip::setFocusRingShown(bool shown) {
+    m_focusRing = shown;
+    update();
+}
+
 void ReloadChip::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
@@ -28,6 +34,9 @@ void ReloadChip::paintEvent(QPaintEvent* event) {
         painter.setBrush(tint);
         const qreal radius = AppSize::getSize(12);
         painter.drawRoundedRect(QRectF(rect()), radius, radius);
+        if (m_focusRing) {
+            FocusRing::paint(painter, QRectF(rect()), radius, AppColors::primary());
+        }
     }
     QLabel::paintEvent(event);
 }

@@ -9,6 +9,12 @@ class ReloadChip : public QLabel {
 public:
     explicit ReloadChip(const QString& text, QWidget* parent = nullptr);
 
+    // The panel around the chip has the keyboard focus; the chip shows it.
+    void setFocusRingShown(bool shown);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_focusRing = false;
 };

@@ -21,6 +21,8 @@ SplashScreen::SplashScreen(QWidget* parent)
       m_fade(new QVariantAnimation(this)),
       m_routeTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("splashScreen"));
+    // The animation is the product's name drawn; it is named so to assistive technology.
+    setAccessibleName(QStringLiteral("Orvane"));
     setAutoFillBackground(true);
 
     m_fade->setStartValue(0.0);

@@ -4,6 +4,7 @@
 #include "core/helper/localization.h"
 #include "core/shared/widgets/custom_button.h"
 #include "core/shared/widgets/custom_field_text.h"
+#include "core/shared/widgets/custom_icon.h"
 #include "core/style/app_size.h"
 #include "features/auth/presentation/controllers/auth_cubit.h"
 
@@ -85,5 +86,8 @@ void SignInForm::redraw() {
     const bool obscure = m_cubit->obscurePassword();
     m_password->setObscureText(obscure);
     m_password->setSuffixIcon(obscure ? AppIcons::eyeOpen : AppIcons::eyeClosed);
+    m_password->suffixIconWidget()->setAccessibleName(
+        Localization::text(obscure ? QStringLiteral("sign_in.show_password")
+                                   : QStringLiteral("sign_in.hide_password")));
     m_login->setLoading(m_cubit->state() == AuthStates::Loading);
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// Remembers where the main window was and how big, between runs. The placement lives in its own
+// small file next to the settings store, because logging out clears that store and the window
+// should keep its place anyway. Made as a child of the window: it places the window when made
+// and writes the placement when the window closes.
+class WindowGeometry : public QObject {
+    Q_OBJECT
+
+public:
+    struct Placement {
+        QRect geometry;  // the window's normal (not maximised) geometry, frame excluded
+        bool maximized = false;
+
+        bool operator==(const Placement&) const = default;
+    };
+
+    // The smallest window the screens stay usable in.
+    static constexpr QSize kMinimumSize{360, 560};
+    // How much of the top edge of a restored window must lie on a screen, so that it can be
+    // grabbed and moved.
+    static constexpr int kGripWidth = 120;
+    static constexpr int kGripHeight = 24;
+
+    // Places `window` as saved in `filePath`, or at `defaultSize` (the window manager chooses the
+    // position) when nothing usable was saved.
+    WindowGeometry(QWidget* window, QSize defaultSize, QString filePath = defaultFilePath());
+
+    // The geometry the window was given; only its size is meaningful for a default placement.
+    QRect placed() const { return m_placed; }
+
+    static QString defaultFilePath();
+
+    // The saved placement, or nothing when the file is missing, not JSON or not a placement.
+    static std::optional<Placement> read(const QString& filePath);
+    static bool write(const QString& filePath, const Placement& placement);
+
+    // Where a saved placement may go on these screens (their available geometries, the primary
+    // one first): nothing when it is too small, or its top edge lies off every screen (a screen
+    // was unplugged, the file was edited); otherwise the placement, shrunk to fit its screen.
+    static std::optional<Placement> resolve(const std::optional<Placement>& saved,
+                                            const QList<QRect>& screens);
+    // kMinimumSize, shrunk to fit on a smaller screen.
+    static QSize minimumSizeFor(const QSize& available);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_window;
+    QString m_filePath;
+    QRect m_placed;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QAccessibleWidget>
+
+// How assistive technology sees the kit's tap targets that are not Qt buttons (a tappable
+// CustomIcon, a TapLabel, the CustomError panel) and CustomButton, whose press action must be
+// refused while it is busy: a button whose press action does what a tap does. A widget opts in
+// with the property "tapTarget" set to true and a slot "activate()"; its accessible name is the
+// widget's accessibleName, else its text. A busy CustomButton reports the busy state.
+class TapAccessible : public QAccessibleWidget {
+public:
+    explicit TapAccessible(QWidget* widget);
+
+    QString text(QAccessible::Text kind) const override;
+    QAccessible::State state() const override;
+    QStringList actionNames() const override;
+    void doAction(const QString& action) override;
+
+    // Registers the factory once; every tap target calls it when it is made.
+    static void install();
+    // Marks `widget` as a tap target.
+    static void markTapTarget(QWidget* widget);
+};

@@ -1,0 +1,182 @@
+#include "core/helper/app_navigator.h"
+#include "core/helper/app_toast.h"
+#include "core/shared/widgets/custom_button.h"
+#include "core/shared/widgets/custom_field_text.h"
+#include "core/shared/widgets/custom_icon.h"
+#include "core/shared/widgets/navigator.h"
+#include "core/shared/widgets/toast_host.h"
+#include "core/style/app_size.h"
+#include "features/auth/presentation/controllers/auth_cubit.h"
+#include "features/auth/presentation/screens/sign_in/forms/sign_in_form.h"
+#include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
+#include "support/fake_service.h"
+#include "support/test_state.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+// The sign-in screen for someone who uses a screen reader or only the keyboard.
+class SignInKeyboardTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        TestState::prepareApplication();
+        AppSize::setWindowSizeForTests(QSizeF(375, 768));
+    }
+    void cleanup() {
+        m_host.reset();
+        AppNavigator::resetForTests();
+        AppToast::resetForTests();
+        m_fake.reset();
+        TestState::reset();
+    }
+
+    void controlsAreNamedInTheDisplayLanguage_data() {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QStringList>("names");  // user name, its hint, password, login, show, hide
+        QTest::newRow("ar-EG") << QByteArray("ar-EG")
+                               << QStringList{QStringLiteral("اسم المستخدم"),
+                                              QStringLiteral("أدخل اسم المستخدم"),
+                                              QStringLiteral("كلمة المرور"),
+                                              QStringLiteral("تسجيل الدخول"),
+                                              QStringLiteral("إظهار كلمة المرور"),
+                                              QStringLiteral("إخفاء كلمة المرور")};
+        QTest::newRow("en-US") << QByteArray("en-US")
+                               << QStringList{QStringLiteral("User name"),
+                                              QStringLiteral("Enter your user name"),
+                                              QStringLiteral("Password"),
+                                              QStringLiteral("Sign in"),
+                                              QStringLiteral("Show password"),
+                                              QStringLiteral("Hide password")};
+    }
+
+    void controlsAreNamedInTheDisplayLanguage() {
+        QFETCH(QByteArray, locale);
+        QFETCH(QStringList, names);
+        open(locale);
+        QAccessibleInterface* userName = accessible(m_form->userNameField()->lineEdit());
+        QCOMPARE(userName->role(), QAccessible::EditableText);
+        QCOMPARE(userName->text(QAccessible::Name), names[0]);
+        QCOMPARE(userName->text(QAccessible::Description), names[1]);
+        QAccessibleInterface* password = accessible(m_form->passwordField()->lineEdit());
+        QCOMPARE(password->text(QAccessible::Name), names[2]);
+        QVERIFY(password->state().passwordEdit);
+        QAccessibleInterface* login = accessible(m_form->loginButton());
+        QCOMPARE(login->role(), QAccessible::Button);
+        QCOMPARE(login->text(QAccessible::Name), names[3]);
+
+        // The eye says what pressing it will do, and its press action works like a tap.
+        CustomIcon* eye = m_form->passwordField()->suffixIconWidget();
+        QAccessibleInterface* eyeAccess = accessible(eye);
+        QCOMPARE(eyeAccess->role(), QAccessible::Button);
+        QCOMPARE(eyeAccess->text(QAccessible::Name), names[4]);
+        QVERIFY(eyeAccess->actionInterface());
+        eyeAccess->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(eyeAccess->text(QAccessible::Name), names[5]);
+        QCOMPARE(m_form->passwordField()->lineEdit()->echoMode(), QLineEdit::Normal);
+
+        // A failed check names its reason where the hint was.
+        m_screen->cubit()->signIn();
+        QVERIFY(userName->text(QAccessible::Description) != names[1]);
+        QCOMPARE(userName->text(QAccessible::Description), *m_form->userNameField()->errorText());
+    }
+
+    void tabWalksTheFormInReadingOrder() {
+        open("ar-EG");
+        QLineEdit* userName = m_form->userNameField()->lineEdit();
+        userName->setFocus();
+        QTRY_VERIFY(userName->hasFocus());
+        const QList<QWidget*> expected{m_form->passwordField()->lineEdit(),
+                                       m_form->passwordField()->suffixIconWidget(),
+                                       m_form->loginButton()};
+        for (QWidget* next : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTRY_COMPARE(QApplication::focusWidget(), next);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_COMPARE(QApplication::focusWidget(), m_form->passwordField()->suffixIconWidget());
+        // Space on the focused eye shows the password; Enter hides it again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(!m_screen->cubit()->obscurePassword());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(m_screen->cubit()->obscurePassword());
+    }
+
+    void enterSignsInOnlyFromTheButton_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    void enterSignsInOnlyFromTheButton() {
+        QFETCH(int, key);
+        open("en-US");
+        QTest::keyClicks(m_form->userNameField()->lineEdit(), FakeService::kUsername);
+        QTest::keyClicks(m_form->passwordField()->lineEdit(), FakeService::kPassword);
+        QTest::keyClick(m_form->userNameField()->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(m_form->passwordField()->lineEdit(), Qt::Key_Enter);
+        QTest::qWait(100);
+        QVERIFY(m_states.isEmpty());
+        QVERIFY(m_fake->requestsTo(QStringLiteral("/api/v1/login")).isEmpty());
+
+        m_form->loginButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_form->loginButton(), static_cast<Qt::Key>(key));
+        QTRY_VERIFY(!m_states.isEmpty());
+        QCOMPARE(m_states.first(), AuthStates::Loading);
+        QTRY_COMPARE(m_fake->requestsTo(QStringLiteral("/api/v1/login")).size(), 1);
+        // Busy: the key does nothing more.
+        if (m_form->loginButton()->isLoading()) {
+            QTest::keyClick(m_form->loginButton(), static_cast<Qt::Key>(key));
+        }
+        QTRY_COMPARE(m_states.size(), 2);
+        QCOMPARE(m_fake->requestsTo(QStringLiteral("/api/v1/login")).size(), 1);
+    }
+
+private:
+    void open(const QByteArray& locale) {
+        m_fake = std::make_unique<FakeService>();
+        TestState::startClient(m_fake->baseUrl(), "{\"lang\":\"" + locale.left(2) +
+                                                      "\",\"first_use\":false,\"locale\":\"" +
+                                                      locale + "\"}");
+        m_host = std::make_unique<ToastHost>();
+        auto navigator = std::make_unique<Navigator>();
+        m_navigator = navigator.get();
+        m_host->setFrame(std::move(navigator));
+        m_host->resize(375, 768);
+        m_host->show();
+        m_host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+        AppNavigator::attach(m_navigator);
+        AppToast::attach(m_host.get());
+        AppNavigator::remove(std::make_unique<SignInScreen>());
+        QTRY_VERIFY(qobject_cast<SignInScreen*>(m_navigator->currentScreen()));
+        m_screen = qobject_cast<SignInScreen*>(m_navigator->currentScreen());
+        m_form = m_screen->findChild<SignInForm*>();
+        m_states.clear();
+        AuthCubit* cubit = m_screen->cubit();
+        connect(cubit, &StateHolderBase::stateEmitted, this,
+                [this, cubit] { m_states << cubit->state(); });
+    }
+
+    static QAccessibleInterface* accessible(QWidget* widget) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        if (face == nullptr) {
+            qFatal("no accessible interface for %s", qPrintable(widget->objectName()));
+        }
+        return face;
+    }
+
+    std::unique_ptr<FakeService> m_fake;
+    std::unique_ptr<ToastHost> m_host;
+    Navigator* m_navigator = nullptr;
+    SignInScreen* m_screen = nullptr;
+    SignInForm* m_form = nullptr;
+    QList<AuthStates> m_states;
+};
+
+QTEST_MAIN(SignInKeyboardTest)
+#include "sign_in_keyboard_test.moc"
