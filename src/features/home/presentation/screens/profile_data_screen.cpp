@@ -1,5 +1,7 @@
 #include "features/home/presentation/screens/profile_data_screen.h"
 
+#include "core/shared/widgets/navigator_title_bar.h"
+
 #include "core/constant/app_icons.h"
 #include "core/shared/widgets/custom_field_text.h"
 #include "core/shared/widgets/navigator.h"
