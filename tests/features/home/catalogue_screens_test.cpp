@@ -93,6 +93,9 @@ private Q_SLOTS:
     }
     void cleanup() {
         m_host.reset();
+        // Requests that screens left in flight (a list opened last) come back before the service
+        // and the client go, so their coroutines finish and free themselves.
+        QTest::qWait(300);
         AppNavigator::resetForTests();
         AppToast::resetForTests();
         FakeConnectivityMonitor::uninstall();
