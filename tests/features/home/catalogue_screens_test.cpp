@@ -387,8 +387,8 @@ private Q_SLOTS:
         QVERIFY(list);
         QTRY_COMPARE(list->panel(), Panel::List);
         CatalogueGrid* grid = list->grid();
-        grid->setFocus(Qt::TabFocusReason);
-        QVERIFY(grid->hasFocus());
+        // The pushed screen's focus reaches the grid once the list is there.
+        QTRY_VERIFY(grid->hasFocus());
         // Start side first, then the next card in reading order.
         QTest::keyClick(grid, Qt::Key_Right);
         QCOMPARE(grid->gridModel()->recordAt(grid->currentIndex()), 1);
