@@ -48,6 +48,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         m_window.reset();
+        QTest::qWait(300);  // the home screen's fetch comes back before the service goes
         m_fake.reset();
         TestState::reset();
     }

@@ -93,6 +93,9 @@ private Q_SLOTS:
     }
     void cleanup() {
         m_host.reset();
+        // Requests that screens left in flight (a list opened last) come back before the service
+        // and the client go, so their coroutines finish and free themselves.
+        QTest::qWait(300);
         AppNavigator::resetForTests();
         AppToast::resetForTests();
         FakeConnectivityMonitor::uninstall();
@@ -384,8 +387,8 @@ private Q_SLOTS:
         QVERIFY(list);
         QTRY_COMPARE(list->panel(), Panel::List);
         CatalogueGrid* grid = list->grid();
-        grid->setFocus(Qt::TabFocusReason);
-        QVERIFY(grid->hasFocus());
+        // The pushed screen's focus reaches the grid once the list is there.
+        QTRY_VERIFY(grid->hasFocus());
         // Start side first, then the next card in reading order.
         QTest::keyClick(grid, Qt::Key_Right);
         QCOMPARE(grid->gridModel()->recordAt(grid->currentIndex()), 1);

@@ -75,7 +75,10 @@ void CustomScaffold::showBody() {
         m_content = content.release();
         m_column->addWidget(m_content);
         m_content->show();
+        // Focus given to the screen (the navigator does so on a push) goes to its content.
+        setFocusProxy(m_content);
     } else {
+        setFocusProxy(nullptr);
         m_notice = new NoInternetScreen(this);
         m_column->addWidget(m_notice);
         m_notice->show();

@@ -73,6 +73,10 @@ NavigatorTitleBar::NavigatorTitleBar(const QString& title, QWidget* parent)
 
 void NavigatorTitleBar::setTitleCentred(bool centred) {
     m_title->setAlignment(Qt::AlignVCenter | (centred ? Qt::AlignHCenter : Qt::AlignLeading));
+    // A long title (a record's name) must not push the back control out of the window; it is cut
+    // at the bar's edges instead, and shown whole as a tool tip.
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->setToolTip(m_title->text());
     // Centred on the bar, not on the room the back control leaves: a spacer as wide as the back
     // control balances the row.
     if (centred && m_balance == nullptr) {
