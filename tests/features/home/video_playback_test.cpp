@@ -51,7 +51,7 @@ private Q_SLOTS:
         openPlaying(QSize(640, 360));
         const QString expected = m_fake->service().origin() + "/storage/videos/lesson.webm";
         QCOMPARE(m_panel->url(), expected);
-        QVERIFY(m_player->duration() > 5000);
+        QTRY_VERIFY(m_player->duration() > 5000);
         const qint64 first = m_player->position();
         QTRY_VERIFY_WITH_TIMEOUT(m_player->position() >= first + 500, 5000);
         QVERIFY(m_panel->surface()->framesReceived() > 0);

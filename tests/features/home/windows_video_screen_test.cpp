@@ -254,7 +254,9 @@ private:
         m_screen->resize(window);
         m_screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_screen));
-        QTRY_VERIFY(m_screen->playerPanel() != nullptr || m_screen->boxContent() != nullptr);
+        // The fetch has ended: a request still in flight when the test ends would never resume.
+        QTRY_VERIFY(m_screen->cubit() != nullptr &&
+                    m_screen->cubit()->state() != HomeState::SubjectLoading);
     }
     void openInNavigator(LessonModel model, QSize window) {
         m_navigator = std::make_unique<Navigator>();
