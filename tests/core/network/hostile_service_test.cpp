@@ -111,6 +111,10 @@ public:
             m_longestWall = std::max(m_longestWall, m_since.restart());
             ++m_turns;
         });
+        // What earlier tests left for the event loop (objects awaiting deletion) is not the
+        // watched work.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         m_cpu = threadCpuMs();
         m_since.start();
         m_timer.start();
