@@ -9,6 +9,7 @@
 #include "core/shared/widgets/navigator_title_bar.h"
 #include "core/shared/widgets/no_internet_screen.h"
 #include "core/shared/widgets/toast_host.h"
+#include "core/shared/widgets/toast_notice.h"
 #include "core/style/app_size.h"
 #include "features/home/presentation/controllers/home_cubit.h"
 #include "features/home/presentation/screens/courses_screen.h"
@@ -297,7 +298,12 @@ private Q_SLOTS:
         QTRY_COMPARE(list->panel(), Panel::List);
         tapCard(list->grid(), 0);
         QTRY_COMPARE(list->cubit()->state(), HomeState::LessonProgressError);
-        QCOMPARE(m_host->notices().size(), 1);
+        // Only the report's own notice: the video screen's fetch has notices of its own.
+        int reportNotices = 0;
+        for (ToastNotice* notice : m_host->notices()) {
+            reportNotices += notice->message() == QStringLiteral("not now") ? 1 : 0;
+        }
+        QCOMPARE(reportNotices, 1);
         QCOMPARE(list->panel(), Panel::List);
         QVERIFY(qobject_cast<WindowsVideoScreen*>(m_navigator->currentScreen()));
     }
