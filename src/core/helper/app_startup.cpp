@@ -18,8 +18,8 @@
 #include <chrono>
 
 QCoro::Task<std::unique_ptr<QWidget>> AppStartup::run() {
-    // The video screens use Qt's GStreamer backend; it is readied before any player exists.
-    MediaFacility::ready();
+    // The video screens use Qt's GStreamer backend; it is loaded with the first player.
+    MediaFacility::selectBackend();
     co_await CacheHelper::init();
     co_await Localization::ready(QLocale::system().name());
     co_await AppLocales::init();

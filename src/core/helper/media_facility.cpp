@@ -71,15 +71,19 @@ void trustExtraAuthority() {
 
 }  // namespace
 
+void MediaFacility::selectBackend() {
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) {
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    }
+}
+
 void MediaFacility::ready() {
     static bool done = false;
     if (done) {
         return;
     }
     done = true;
-    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) {
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
-    }
+    selectBackend();
     trustExtraAuthority();
 
     gst_init(nullptr, nullptr);

@@ -10,5 +10,8 @@ class MediaFacility {
 public:
     MediaFacility() = delete;
 
+    // Selects the GStreamer backend for the players made later; loads nothing.
+    static void selectBackend();
+    // Loads GStreamer and installs the hook above; the first player calls it.
     static void ready();
 };

@@ -50,11 +50,7 @@ ImageWidget::ImageWidget(const QString& image, double width, double height, QWid
             break;
         case Source::NetworkRaster:
             setDisplay(Display::Placeholder);
-            connect(&Skeleton::instance(), &Skeleton::ticked, this, [this] {
-                if (m_display == Display::Placeholder) {
-                    update();
-                }
-            });
+            Skeleton::instance().watch(this);
             fetch(image);
             break;
         case Source::AssetSvg:
@@ -126,6 +122,9 @@ void ImageWidget::showError() {
 
 void ImageWidget::setDisplay(Display display) {
     m_display = display;
+    if (display != Display::Placeholder) {
+        Skeleton::instance().unwatch(this);
+    }
     update();
     Q_EMIT displayChanged();
 }

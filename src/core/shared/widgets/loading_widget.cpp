@@ -11,7 +11,7 @@
 LoadingWidget::LoadingWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("loadingWidget"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    connect(&Skeleton::instance(), &Skeleton::ticked, this, qOverload<>(&QWidget::update));
+    Skeleton::instance().watch(this);
 }
 
 double LoadingWidget::tileHeight() const {

@@ -3,10 +3,12 @@
 #include "core/style/app_colors.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
 #include <QVariantAnimation>
+#include <QWidget>
 
 Skeleton& Skeleton::instance() {
     // Owned by the application object, so it goes with it.
@@ -22,8 +24,61 @@ Skeleton::Skeleton(QObject* parent) : QObject(parent), m_clock(new QVariantAnima
     m_clock->setEndValue(1.5);
     m_clock->setDuration(1500);
     m_clock->setLoopCount(-1);
-    connect(m_clock, &QVariantAnimation::valueChanged, this, &Skeleton::ticked);
-    m_clock->start();
+    connect(m_clock, &QVariantAnimation::valueChanged, this, &Skeleton::tick);
+}
+
+void Skeleton::watch(QWidget* widget) {
+    if (widget == nullptr || m_watched.contains(widget)) {
+        return;
+    }
+    m_watched.insert(widget);
+    widget->installEventFilter(this);
+    // A destroyed widget is only a key to forget, never dereferenced.
+    connect(widget, &QObject::destroyed, this, [this, widget] {
+        m_watched.remove(widget);
+        setShown(widget, false);
+    });
+    setShown(widget, widget->isVisible());
+}
+
+void Skeleton::unwatch(QWidget* widget) {
+    if (widget == nullptr || !m_watched.remove(widget)) {
+        return;
+    }
+    widget->removeEventFilter(this);
+    disconnect(widget, &QObject::destroyed, this, nullptr);
+    setShown(widget, false);
+}
+
+bool Skeleton::running() const {
+    return m_clock->state() == QAbstractAnimation::Running;
+}
+
+bool Skeleton::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        auto* widget = static_cast<QWidget*>(watched);
+        setShown(widget, event->type() == QEvent::Show);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Skeleton::setShown(QWidget* widget, bool shown) {
+    if (shown) {
+        m_shown.insert(widget);
+    } else {
+        m_shown.remove(widget);
+    }
+    if (!m_shown.isEmpty() && !running()) {
+        m_clock->start();
+    } else if (m_shown.isEmpty() && running()) {
+        m_clock->stop();
+    }
+}
+
+void Skeleton::tick() {
+    for (QWidget* widget : std::as_const(m_shown)) {
+        widget->update();
+    }
 }
 
 void Skeleton::paint(QPainter& painter, const QPainterPath& shape, const QRectF& area) const {

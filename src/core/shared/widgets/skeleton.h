@@ -2,12 +2,16 @@
 
 #include <QObject>
 #include <QPainterPath>
+#include <QSet>
 
 class QPainter;
 class QVariantAnimation;
+class QWidget;
 
 // The shimmering grey placeholder look. One clock drives every placeholder on screen, so they all
-// shimmer in step; widgets that draw placeholders connect to ticked() to repaint.
+// shimmer in step. Widgets that draw placeholders are watched: each is repainted on every tick
+// while it is visible, and the clock runs only while one of them is, so an idle window wakes
+// nothing.
 class Skeleton : public QObject {
     Q_OBJECT
 
@@ -17,11 +21,20 @@ public:
     // Fills `shape` with the grey base and the moving highlight band across `area`.
     void paint(QPainter& painter, const QPainterPath& shape, const QRectF& area) const;
 
-Q_SIGNALS:
-    void ticked();
+    void watch(QWidget* widget);
+    void unwatch(QWidget* widget);
+    bool running() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     explicit Skeleton(QObject* parent);
 
+    void setShown(QWidget* widget, bool shown);
+    void tick();
+
     QVariantAnimation* m_clock;
+    QSet<QWidget*> m_watched;
+    QSet<QWidget*> m_shown;
 };

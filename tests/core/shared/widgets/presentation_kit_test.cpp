@@ -9,8 +9,10 @@
 #include "core/shared/widgets/custom_icon.h"
 #include "core/shared/widgets/dialog_barrier.h"
 #include "core/shared/widgets/image_widget.h"
+#include "core/shared/widgets/loading_widget.h"
 #include "core/shared/widgets/navigator.h"
 #include "core/shared/widgets/reload_chip.h"
+#include "core/shared/widgets/skeleton.h"
 #include "core/shared/widgets/toast_host.h"
 #include "core/shared/widgets/toast_notice.h"
 #include "core/style/app_colors.h"
@@ -69,6 +71,33 @@ private Q_SLOTS:
         QCOMPARE(AppColors::buttonLabel().rgba(), dark ? 0xFFE3E3E3u : 0xFFFFFFFFu);
         QCOMPARE(AppColors::iconPrimary().rgba(), dark ? 0xFFD6D9E1u : 0xFF17263Cu);
         QCOMPARE(AppColors::buttonPrimary().rgba(), 0xFF2E3192u);
+    }
+
+    // The shimmer's clock wakes the process 60 times a second: it must run only while a
+    // placeholder is on screen.
+    void shimmerClockRunsOnlyWhilePlaceholdersShow() {
+        Skeleton& skeleton = Skeleton::instance();
+        QVERIFY(!skeleton.running());
+        QWidget page;
+        page.resize(200, 200);
+        auto* first = new LoadingWidget(&page);
+        auto* second = new LoadingWidget(&page);
+        QVERIFY(!skeleton.running());  // made, not shown
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(skeleton.running());
+        first->hide();
+        QVERIFY(skeleton.running());  // the second still shows
+        delete second;
+        QVERIFY(!skeleton.running());
+        first->show();
+        QVERIFY(skeleton.running());
+        page.hide();  // hiding an ancestor hides the placeholder too
+        QVERIFY(!skeleton.running());
+        page.show();
+        QVERIFY(skeleton.running());
+        delete first;
+        QVERIFY(!skeleton.running());
     }
 
     void busyButtonIgnoresTapsAndDropsItsBorder() {

@@ -1,6 +1,7 @@
 #include "features/home/presentation/widgets/my_screen.h"
 
 #include "core/helper/localization.h"
+#include "core/helper/media_facility.h"
 #include "features/home/presentation/widgets/video_control_bar.h"
 #include "features/home/presentation/widgets/video_surface.h"
 
@@ -30,12 +31,19 @@ QString subtitleHtml(const QString& text) {
         .arg(lines);
 }
 
+// The media backend (GStreamer and its plugins, a few hundred libraries) is loaded with the first
+// player, not at start-up, so a student who never opens a video never pays for it.
+QMediaPlayer* makePlayer(QObject* parent) {
+    MediaFacility::ready();
+    return new QMediaPlayer(parent);
+}
+
 }  // namespace
 
 MyScreen::MyScreen(QString url, QWidget* parent)
     : QWidget(parent),
       m_url(std::move(url)),
-      m_player(new QMediaPlayer(this)),
+      m_player(makePlayer(this)),
       m_audio(new QAudioOutput(this)),
       m_surface(new VideoSurface(this)),
       m_subtitle(new QLabel(this)),
