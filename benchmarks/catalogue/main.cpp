@@ -301,8 +301,9 @@ int main(int argc, char* argv[]) {
         const bool lessons = args.value(2) == QLatin1String("lessons");
         QTimer::singleShot(0, [lessons] { showForProbe(lessons); });
         QTimer::singleShot(8000, [] {
-            for (const QAbstractAnimation* animation :
-                 g_host->findChildren<QAbstractAnimation*>()) {
+            QList<QAbstractAnimation*> animations = g_host->findChildren<QAbstractAnimation*>();
+            animations << qApp->findChildren<QAbstractAnimation*>();
+            for (const QAbstractAnimation* animation : animations) {
                 if (animation->state() == QAbstractAnimation::Running) {
                     std::printf("running %s %s under %s %s visible %d\n",
                                 animation->metaObject()->className(),
