@@ -1,6 +1,6 @@
 // Runs every benchmark against its reference in the same run, prints the table and writes it as
 // Markdown:
-//   orvane-bench [--out FILE] [--runs N] [--idle-seconds S]
+//   orvane-bench [--out FILE] [--runs N] [--tap-rounds N] [--idle-seconds S]
 // The children run with a scratch home (settings that lead to the sign-in screen) on the display
 // and the D-Bus session they inherit.
 
@@ -142,32 +142,111 @@ Figure startup(int runs) {
     return figure;
 }
 
-// (2) Pss once the screen has settled, against the bare window.
-Figure memory(int runs) {
-    Figure figure{QStringLiteral("2. Memory (Pss), sign-in screen for now"), QStringLiteral("MiB"),
-                  QStringLiteral("bare Qt window"), 2.0};
-    figure.absoluteLimit = 80;
-    QList<double> app;
+// (2) Pss once the screen has settled, against the bare window: the sign-in screen, the home
+// screen with 1 000 subjects and the 10 000-lesson list scrolled to its end. Runs alternate.
+QList<Figure> memory(int runs) {
+    struct Screen {
+        QString name;
+        QString program;
+        QStringList arguments;
+        QList<double> values;
+    };
+    QList<Screen> screens{
+        {QStringLiteral("2. Memory (Pss), sign-in screen"),
+         QStringLiteral("orvane-bench-app"),
+         {QStringLiteral("memory")},
+         {}},
+        {QStringLiteral("2. Memory (Pss), home with 1 000 subjects"),
+         QStringLiteral("orvane-bench-catalogue"),
+         {QStringLiteral("memory"), QStringLiteral("home")},
+         {}},
+        {QStringLiteral("2. Memory (Pss), 10 000 lessons scrolled to the end"),
+         QStringLiteral("orvane-bench-catalogue"),
+         {QStringLiteral("memory"), QStringLiteral("lessons")},
+         {}},
+    };
     QList<double> bare;
     for (int i = 0; i < runs; ++i) {
-        for (const bool isApp : {true, false}) {
-            const QString program = sibling(isApp ? QStringLiteral("orvane-bench-app")
-                                                  : QStringLiteral("orvane-bench-bare"));
-            const ChildResult child = runChild(program, {QStringLiteral("memory")}, 30000);
+        for (Screen& screen : screens) {
+            const ChildResult child = runChild(sibling(screen.program), screen.arguments, 60000);
             if (!child.ok || child.values.value(QStringLiteral("pss_kib"), -1) < 0) {
                 warn(child.error);
                 continue;
             }
-            (isApp ? app : bare) << child.values[QStringLiteral("pss_kib")] / 1024.0;
+            screen.values << child.values[QStringLiteral("pss_kib")] / 1024.0;
         }
+        const ChildResult child = runChild(sibling(QStringLiteral("orvane-bench-bare")),
+                                           {QStringLiteral("memory")}, 30000);
+        if (!child.ok || child.values.value(QStringLiteral("pss_kib"), -1) < 0) {
+            warn(child.error);
+            continue;
+        }
+        bare << child.values[QStringLiteral("pss_kib")] / 1024.0;
     }
-    figure.value = median(app);
-    figure.reference = median(bare);
+    QList<Figure> figures;
+    for (const Screen& screen : screens) {
+        Figure figure{screen.name, QStringLiteral("MiB"), QStringLiteral("bare Qt window"), 2.0};
+        figure.absoluteLimit = 80;
+        figure.value = median(screen.values);
+        figure.reference = median(bare);
+        figure.measured = !screen.values.isEmpty() && !bare.isEmpty();
+        figure.note = QStringLiteral("median of %1 runs each").arg(screen.values.size());
+        if (screen.program.endsWith(QLatin1String("catalogue"))) {
+            figure.note += QStringLiteral("; the service runs in the same process");
+        }
+        figures << figure;
+    }
+    return figures;
+}
+
+// (3) From the lessons screen's fetch to the first paint of its grid, against a plain
+// QNetworkAccessManager GET of the same body, alternating in one process.
+QList<Figure> tapToList(int rounds) {
+    QList<Figure> figures;
+    for (const int count : {1000, 10000}) {
+        Figure figure{QStringLiteral("3. Tap to list, %1 lessons").arg(count), QStringLiteral("ms"),
+                      QStringLiteral("raw QNetworkAccessManager"), 1.3};
+        const ChildResult child = runChild(
+            sibling(QStringLiteral("orvane-bench-catalogue")),
+            {QStringLiteral("tap"), QString::number(count), QString::number(rounds)}, 300000);
+        if (!child.ok) {
+            warn(child.error);
+            figures << figure;
+            continue;
+        }
+        figure.value = child.values.value(QStringLiteral("app_us")) / 1000.0;
+        figure.reference = child.values.value(QStringLiteral("raw_us")) / 1000.0;
+        figure.measured = figure.reference > 0;
+        figure.note =
+            QStringLiteral("median of %1 rounds each; fastest %2 ms against %3 ms")
+                .arg(rounds)
+                .arg(child.values.value(QStringLiteral("app_min_us")) / 1000.0, 0, 'f', 1)
+                .arg(child.values.value(QStringLiteral("raw_min_us")) / 1000.0, 0, 'f', 1);
+        figures << figure;
+    }
+    return figures;
+}
+
+// (5) Paint time of the 10 000-lesson grid per scroll step, 95th percentile.
+Figure scrolling() {
+    Figure figure{QStringLiteral("5. Scroll paint time p95, 10 000 lessons"), QStringLiteral("ms"),
+                  QString(), 0};
+    figure.absoluteLimit = 4;
+    const ChildResult child = runChild(sibling(QStringLiteral("orvane-bench-catalogue")),
+                                       {QStringLiteral("scroll")}, 300000);
+    if (!child.ok) {
+        warn(child.error);
+        return figure;
+    }
+    figure.value = child.values.value(QStringLiteral("p95_us")) / 1000.0;
+    figure.measured = child.values.value(QStringLiteral("frames")) > 0;
     figure.note = QStringLiteral(
-                      "median of %1 runs each; home with 1 000 subjects and the "
-                      "scrolled 10 000-lesson list once those screens exist")
-                      .arg(app.size());
-    figure.measured = !app.isEmpty() && !bare.isEmpty();
+                      "%1 frames, %2 px a step, full viewport repaint each; median %3 ms, "
+                      "slowest %4 ms")
+                      .arg(child.values.value(QStringLiteral("frames")))
+                      .arg(child.values.value(QStringLiteral("step_px")))
+                      .arg(child.values.value(QStringLiteral("p50_us")) / 1000.0, 0, 'f', 2)
+                      .arg(child.values.value(QStringLiteral("max_us")) / 1000.0, 0, 'f', 2);
     return figure;
 }
 
@@ -221,18 +300,20 @@ QList<Figure> records() {
     return figures;
 }
 
-// (6) CPU time and timer wake-ups over the idle window.
-QList<Figure> idle(int seconds) {
-    QList<Figure> figures;
-    const ChildResult app =
-        runChild(sibling(QStringLiteral("orvane-bench-app")),
-                 {QStringLiteral("idle"), QString::number(seconds)}, (seconds + 30) * 1000);
+// (6) CPU time and timer wake-ups over the idle window on one screen, against the bare window.
+QList<Figure> idle(int seconds, const QString& screen, const QString& program,
+                   const QStringList& arguments) {
+    QStringList withSeconds = arguments;
+    withSeconds << QString::number(seconds);
+    const ChildResult app = runChild(sibling(program), withSeconds, (seconds + 60) * 1000);
     const ChildResult bare =
         runChild(sibling(QStringLiteral("orvane-bench-bare")),
                  {QStringLiteral("idle"), QString::number(seconds)}, (seconds + 30) * 1000);
-    Figure cpu{QStringLiteral("6. Idle CPU in %1 s, sign-in screen for now").arg(seconds),
+    Figure cpu{QStringLiteral("6. Idle CPU in %1 s, %2").arg(seconds).arg(screen),
                QStringLiteral("ms"), QStringLiteral("bare Qt window"), 0};
-    Figure timers{QStringLiteral("6. Idle timer wake-ups from the app's code, %1 s").arg(seconds),
+    Figure timers{QStringLiteral("6. Idle timer wake-ups from the app's code, %1 s, %2")
+                      .arg(seconds)
+                      .arg(screen),
                   QStringLiteral("events"), QStringLiteral("bare Qt window, all timers"), 0};
     timers.absoluteLimit = 0;
     if (!app.ok || !bare.ok) {
@@ -251,26 +332,7 @@ QList<Figure> idle(int seconds) {
     timers.note = app.timerLines.isEmpty() ? QStringLiteral("no timer events at all")
                                            : QStringLiteral("all timer events: ") +
                                                  app.timerLines.join(QStringLiteral("; "));
-    figures << cpu << timers;
-    return figures;
-}
-
-QList<Figure> pending() {
-    const QString why = QStringLiteral("waits for the catalogue screens");
-    Figure home{QStringLiteral("2. Memory, home 1 000 subjects / 10 000 lessons scrolled"),
-                QStringLiteral("MiB"), QStringLiteral("bare Qt window"), 2.0};
-    Figure tap1{QStringLiteral("3. Tap to list, 1 000 lessons"), QStringLiteral("ms"),
-                QStringLiteral("raw QNetworkAccessManager"), 1.3};
-    Figure tap10 = tap1;
-    tap10.name = QStringLiteral("3. Tap to list, 10 000 lessons");
-    Figure scroll{QStringLiteral("5. Scroll paint time p95, 10 000 lessons"), QStringLiteral("ms"),
-                  QString(), 0};
-    scroll.absoluteLimit = 4;
-    QList<Figure> figures{home, tap1, tap10, scroll};
-    for (Figure& figure : figures) {
-        figure.note = why;
-    }
-    return figures;
+    return {cpu, timers};
 }
 
 QString machine() {
@@ -302,6 +364,9 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("n"), QStringLiteral("11")});
     parser.addOption({QStringLiteral("idle-seconds"), QStringLiteral("Length of the idle window."),
                       QStringLiteral("s"), QStringLiteral("10")});
+    parser.addOption({QStringLiteral("tap-rounds"),
+                      QStringLiteral("Rounds of each side of the tap-to-list figure."),
+                      QStringLiteral("n"), QStringLiteral("20")});
     parser.addOption({QStringLiteral("command"),
                       QStringLiteral("The command line to record in the file."),
                       QStringLiteral("text"), QStringLiteral("scripts/bench")});
@@ -311,9 +376,17 @@ int main(int argc, char* argv[]) {
 
     QList<Figure> figures;
     figures << startup(runs) << memory(qMax(1, runs / 3));
+    figures << tapToList(parser.value(QStringLiteral("tap-rounds")).toInt());
     figures << records();
-    figures << idle(idleSeconds);
-    figures << pending();
+    figures << scrolling();
+    figures << idle(idleSeconds, QStringLiteral("sign-in screen"),
+                    QStringLiteral("orvane-bench-app"), {QStringLiteral("idle")});
+    figures << idle(idleSeconds, QStringLiteral("home screen"),
+                    QStringLiteral("orvane-bench-catalogue"),
+                    {QStringLiteral("idle"), QStringLiteral("home")});
+    figures << idle(idleSeconds, QStringLiteral("lessons screen"),
+                    QStringLiteral("orvane-bench-catalogue"),
+                    {QStringLiteral("idle"), QStringLiteral("lessons")});
 
     std::printf("%s\n", qPrintable(Figure::textTable(figures)));
     if (parser.isSet(QStringLiteral("out"))) {
