@@ -28,6 +28,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         m_host.reset();
+        QTest::qWait(300);  // the home screen's fetch comes back before the service goes
         AppNavigator::resetForTests();
         AppToast::resetForTests();
         m_fake.reset();

@@ -1,6 +1,7 @@
 #include "features/intro/presentation/splash/screens/splash_screen.h"
 #include "core/helper/app_navigator.h"
 #include "core/network/local/cache/cache_helper.h"
+#include "core/network/remote/apis/dio_helper.h"
 #include "core/shared/widgets/navigator.h"
 #include "core/style/app_size.h"
 #include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
@@ -26,10 +27,18 @@ private Q_SLOTS:
     void init() {
         TestState::reset();
         awaitTask(CacheHelper::init());
+        // A signed-in start opens the home screen, which fetches at once: nothing listens here,
+        // so the fetch fails at once instead of waiting on a service.
+        DioHelper::setBaseUrlForTests(QUrl(QStringLiteral("https://127.0.0.1:1/api/v1/")));
+        DioHelper::init();
         m_window = std::make_unique<TestWindow>();
         m_navigator = m_window->navigator();
     }
-    void cleanup() { m_window.reset(); }
+    void cleanup() {
+        m_window.reset();
+        QTest::qWait(300);  // the home screen's failed fetch ends before the next case
+        DioHelper::resetForTests();
+    }
 
     void routing_data() {
         QTest::addColumn<QString>("settings");
