@@ -57,15 +57,15 @@ std::optional<QPair<qint64, qint64>> byteRange(const QByteArray& header, qint64 
     if (!header.startsWith("bytes=") || header.contains(',')) {
         return std::nullopt;
     }
-    const QByteArray spec = header.mid(6).trimmed();
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArray range = header.mid(6).trimmed();
+    const qsizetype dash = range.indexOf('-');
     if (dash < 0) {
         return std::nullopt;
     }
     bool firstOk = true;
     bool lastOk = true;
-    const QByteArray firstText = spec.left(dash).trimmed();
-    const QByteArray lastText = spec.mid(dash + 1).trimmed();
+    const QByteArray firstText = range.left(dash).trimmed();
+    const QByteArray lastText = range.mid(dash + 1).trimmed();
     if (firstText.isEmpty()) {
         const qint64 suffix = lastText.toLongLong(&lastOk);
         if (!lastOk || suffix <= 0 || size == 0) {

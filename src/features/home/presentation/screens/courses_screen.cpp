@@ -6,32 +6,32 @@
 #include "features/home/presentation/widgets/catalogue_list.h"
 
 CoursesScreen::CoursesScreen(SubjectModel subject, QWidget* parent)
-    : CustomScaffold([subject] { return std::make_unique<CatalogueList>(listSpec(subject)); },
+    : CustomScaffold([subject] { return std::make_unique<CatalogueList>(listOptions(subject)); },
                      subject.name.value_or(QString()), parent),
       m_subject(std::move(subject)) {
     setObjectName(QStringLiteral("coursesScreen"));
 }
 
-CatalogueListSpec CoursesScreen::listSpec(const SubjectModel& subject) {
-    CatalogueListSpec spec;
-    spec.arabicHeading = QStringLiteral("الدورات");
-    spec.englishHeading = QStringLiteral("Courses");
-    spec.columns = 4;
-    spec.cardHeight = 250;
-    spec.look = CatalogueListSpec::CardLook::Picture;
-    spec.titleLines = 2;
-    spec.titleOverflow = CatalogueListSpec::TitleOverflow::Cut;
-    spec.emptyPanel = true;
+CatalogueListOptions CoursesScreen::listOptions(const SubjectModel& subject) {
+    CatalogueListOptions options;
+    options.arabicHeading = QStringLiteral("الدورات");
+    options.englishHeading = QStringLiteral("Courses");
+    options.columns = 4;
+    options.cardHeight = 250;
+    options.look = CatalogueListOptions::CardLook::Picture;
+    options.titleLines = 2;
+    options.titleOverflow = CatalogueListOptions::TitleOverflow::Cut;
+    options.emptyPanel = true;
     const QString subjectId = JsonFields::decimalText(subject.id);
-    spec.fetch = [subjectId](HomeCubit& cubit) { return cubit.getCourses(subjectId); };
-    spec.count = [](const HomeCubit& cubit) { return cubit.courses().size(); };
-    spec.card = [](const HomeCubit& cubit, qsizetype index) {
+    options.fetch = [subjectId](HomeCubit& cubit) { return cubit.getCourses(subjectId); };
+    options.count = [](const HomeCubit& cubit) { return cubit.courses().size(); };
+    options.card = [](const HomeCubit& cubit, qsizetype index) {
         const CourseModel& course = cubit.courses().at(index);
         return CatalogueCard{course.name.value_or(QString()), std::nullopt,
                              course.image.value_or(QString())};
     };
-    spec.open = [](HomeCubit& cubit, qsizetype index) {
+    options.open = [](HomeCubit& cubit, qsizetype index) {
         AppNavigator::push(std::make_unique<UnitsScreen>(cubit.courses().at(index)));
     };
-    return spec;
+    return options;
 }

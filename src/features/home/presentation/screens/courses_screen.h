@@ -2,7 +2,7 @@
 
 #include "core/shared/widgets/custom_scaffold.h"
 #include "features/home/data/models/subject_model.h"
-#include "features/home/presentation/widgets/catalogue_list_spec.h"
+#include "features/home/presentation/widgets/catalogue_list_options.h"
 
 // The courses of one subject as picture cards, four to a row, under the subject's name.
 class CoursesScreen : public CustomScaffold {
@@ -13,7 +13,7 @@ public:
 
     const SubjectModel& subject() const { return m_subject; }
 
-    static CatalogueListSpec listSpec(const SubjectModel& subject);
+    static CatalogueListOptions listOptions(const SubjectModel& subject);
 
 private:
     SubjectModel m_subject;

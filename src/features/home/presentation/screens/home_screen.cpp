@@ -9,33 +9,33 @@
 #include "features/home/presentation/widgets/home_header.h"
 
 HomeScreen::HomeScreen(QWidget* parent)
-    : CustomScaffold([] { return std::make_unique<CatalogueList>(listSpec()); }, std::nullopt,
+    : CustomScaffold([] { return std::make_unique<CatalogueList>(listOptions()); }, std::nullopt,
                      parent) {
     setObjectName(QStringLiteral("homeScreen"));
 }
 
-CatalogueListSpec HomeScreen::listSpec() {
-    CatalogueListSpec spec;
-    spec.arabicHeading = QStringLiteral("المواد");
-    spec.englishHeading = QStringLiteral("Subjects");
-    spec.columns = 2;
-    spec.cardHeight = 100;
-    spec.look = CatalogueListSpec::CardLook::TextTile;
-    spec.listOnlySuccess = true;
-    spec.fetch = [](HomeCubit& cubit) { return cubit.getSubjects(); };
-    spec.count = [](const HomeCubit& cubit) { return cubit.subjects().size(); };
-    spec.card = [](const HomeCubit& cubit, qsizetype index) {
+CatalogueListOptions HomeScreen::listOptions() {
+    CatalogueListOptions options;
+    options.arabicHeading = QStringLiteral("المواد");
+    options.englishHeading = QStringLiteral("Subjects");
+    options.columns = 2;
+    options.cardHeight = 100;
+    options.look = CatalogueListOptions::CardLook::TextTile;
+    options.listOnlySuccess = true;
+    options.fetch = [](HomeCubit& cubit) { return cubit.getSubjects(); };
+    options.count = [](const HomeCubit& cubit) { return cubit.subjects().size(); };
+    options.card = [](const HomeCubit& cubit, qsizetype index) {
         return CatalogueCard{cubit.subjects().at(index).name.value_or(QString()), std::nullopt, {}};
     };
-    spec.open = [](HomeCubit& cubit, qsizetype index) {
+    options.open = [](HomeCubit& cubit, qsizetype index) {
         AppNavigator::push(std::make_unique<CoursesScreen>(cubit.subjects().at(index)));
     };
-    spec.header = [] {
+    options.header = [] {
         const QString name = CacheHelper::getText(QStringLiteral("name")).value_or(QString());
         auto header = std::make_unique<HomeHeader>(name);
         QObject::connect(header.get(), &HomeHeader::tapped,
                          [] { AppNavigator::push(std::make_unique<ProfileScreen>()); });
         return std::unique_ptr<QWidget>(std::move(header));
     };
-    return spec;
+    return options;
 }

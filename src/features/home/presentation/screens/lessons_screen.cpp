@@ -6,31 +6,31 @@
 #include "features/home/presentation/widgets/catalogue_list.h"
 
 LessonsScreen::LessonsScreen(UnitModel unit, QWidget* parent)
-    : CustomScaffold([unit] { return std::make_unique<CatalogueList>(listSpec(unit)); },
+    : CustomScaffold([unit] { return std::make_unique<CatalogueList>(listOptions(unit)); },
                      unit.name.value_or(QString()), parent),
       m_unit(std::move(unit)) {
     setObjectName(QStringLiteral("lessonsScreen"));
 }
 
-CatalogueListSpec LessonsScreen::listSpec(const UnitModel& unit) {
-    CatalogueListSpec spec;
-    spec.arabicHeading = QStringLiteral("الدروس");
-    spec.englishHeading = QStringLiteral("Lessons");
-    spec.columns = 1;
-    spec.cardHeight = 120;
-    spec.look = CatalogueListSpec::CardLook::TextTile;
-    spec.titleLines = 2;
-    spec.titleOverflow = CatalogueListSpec::TitleOverflow::Ellipsis;
+CatalogueListOptions LessonsScreen::listOptions(const UnitModel& unit) {
+    CatalogueListOptions options;
+    options.arabicHeading = QStringLiteral("الدروس");
+    options.englishHeading = QStringLiteral("Lessons");
+    options.columns = 1;
+    options.cardHeight = 120;
+    options.look = CatalogueListOptions::CardLook::TextTile;
+    options.titleLines = 2;
+    options.titleOverflow = CatalogueListOptions::TitleOverflow::Ellipsis;
     const QString unitId = JsonFields::decimalText(unit.id);
-    spec.fetch = [unitId](HomeCubit& cubit) { return cubit.getLessons(unitId); };
-    spec.count = [](const HomeCubit& cubit) { return cubit.lessons().size(); };
-    spec.card = [](const HomeCubit& cubit, qsizetype index) {
+    options.fetch = [unitId](HomeCubit& cubit) { return cubit.getLessons(unitId); };
+    options.count = [](const HomeCubit& cubit) { return cubit.lessons().size(); };
+    options.card = [](const HomeCubit& cubit, qsizetype index) {
         const LessonModel& lesson = cubit.lessons().at(index);
         return CatalogueCard{
             lesson.name.value_or(QString()), lesson.formatted_period.value_or(QString()), {}};
     };
-    spec.open = &LessonsScreen::openLesson;
-    return spec;
+    options.open = &LessonsScreen::openLesson;
+    return options;
 }
 
 void LessonsScreen::openLesson(HomeCubit& cubit, qsizetype index) {

@@ -2,7 +2,7 @@
 
 #include "core/shared/widgets/custom_scaffold.h"
 #include "features/home/data/models/unit_model.h"
-#include "features/home/presentation/widgets/catalogue_list_spec.h"
+#include "features/home/presentation/widgets/catalogue_list_options.h"
 
 class HomeCubit;
 
@@ -16,7 +16,7 @@ public:
 
     const UnitModel& unit() const { return m_unit; }
 
-    static CatalogueListSpec listSpec(const UnitModel& unit);
+    static CatalogueListOptions listOptions(const UnitModel& unit);
     // Pushes the video screen of the lesson at `index`, then, if its `progress` is exactly
     // false, starts the progress report on `cubit` without waiting for it.
     static void openLesson(HomeCubit& cubit, qsizetype index);

@@ -11,12 +11,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
-CatalogueCardDelegate::CatalogueCardDelegate(const CatalogueListSpec& spec,
+CatalogueCardDelegate::CatalogueCardDelegate(const CatalogueListOptions& options,
                                              CardPictureCache* pictures, QObject* parent)
     : QStyledItemDelegate(parent),
-      m_look(spec.look),
-      m_titleLines(spec.titleLines),
-      m_titleOverflow(spec.titleOverflow),
+      m_look(options.look),
+      m_titleLines(options.titleLines),
+      m_titleOverflow(options.titleOverflow),
       m_pictures(pictures) {}
 
 double CatalogueCardDelegate::gapAcross() {
@@ -54,7 +54,7 @@ void CatalogueCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    if (m_look == CatalogueListSpec::CardLook::Picture) {
+    if (m_look == CatalogueListOptions::CardLook::Picture) {
         paintPictureCard(*painter, box, card);
     } else {
         paintTextTile(*painter, box, card);
@@ -84,7 +84,7 @@ void CatalogueCardDelegate::paintTextTile(QPainter& painter, const QRectF& box,
                                       -AppSize::getWidth(16), -AppSize::getHeight(16));
     const QFont titleFont = AppTheme::font(AppSize::getSize(16), QFont::Bold);
     const QFont subtitleFont = AppTheme::font(AppSize::getSize(12), QFont::Bold);
-    const auto overflow = m_titleOverflow == CatalogueListSpec::TitleOverflow::Cut
+    const auto overflow = m_titleOverflow == CatalogueListOptions::TitleOverflow::Cut
                               ? TextLines::Overflow::Cut
                               : TextLines::Overflow::Ellipsis;
     const QStringList title =

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/presentation/widgets/catalogue_list_spec.h"
+#include "features/home/presentation/widgets/catalogue_list_options.h"
 
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -15,7 +15,7 @@ class CatalogueCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    CatalogueCardDelegate(const CatalogueListSpec& spec, CardPictureCache* pictures,
+    CatalogueCardDelegate(const CatalogueListOptions& options, CardPictureCache* pictures,
                           QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -35,9 +35,9 @@ private:
     void paintTextTile(QPainter& painter, const QRectF& box, const CatalogueCard& card) const;
     void paintPictureCard(QPainter& painter, const QRectF& box, const CatalogueCard& card) const;
 
-    CatalogueListSpec::CardLook m_look;
+    CatalogueListOptions::CardLook m_look;
     int m_titleLines;
-    CatalogueListSpec::TitleOverflow m_titleOverflow;
+    CatalogueListOptions::TitleOverflow m_titleOverflow;
     CardPictureCache* m_pictures;
     mutable QSet<qsizetype> m_painted;
 };

@@ -12,12 +12,12 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-CatalogueGrid::CatalogueGrid(const CatalogueListSpec& spec, std::function<qsizetype()> count,
+CatalogueGrid::CatalogueGrid(const CatalogueListOptions& options, std::function<qsizetype()> count,
                              std::function<CatalogueCard(qsizetype)> card, QWidget* parent)
     : QTableView(parent),
-      m_model(new CatalogueGridModel(spec.columns, std::move(count), std::move(card), this)),
+      m_model(new CatalogueGridModel(options.columns, std::move(count), std::move(card), this)),
       m_pictures(new CardPictureCache(this)),
-      m_delegate(new CatalogueCardDelegate(spec, m_pictures, this)) {
+      m_delegate(new CatalogueCardDelegate(options, m_pictures, this)) {
     setObjectName(QStringLiteral("catalogueGrid"));
     setModel(m_model);
     setItemDelegate(m_delegate);
@@ -46,7 +46,7 @@ CatalogueGrid::CatalogueGrid(const CatalogueListSpec& spec, std::function<qsizet
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(
-        qRound(AppSize::getHeight(spec.cardHeight) + CatalogueCardDelegate::gapDown()));
+        qRound(AppSize::getHeight(options.cardHeight) + CatalogueCardDelegate::gapDown()));
 
     connect(m_pictures, &CardPictureCache::pictureReady, viewport(), qOverload<>(&QWidget::update));
 }

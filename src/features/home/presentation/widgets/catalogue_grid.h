@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/presentation/widgets/catalogue_list_spec.h"
+#include "features/home/presentation/widgets/catalogue_list_options.h"
 
 #include <QTableView>
 
@@ -15,7 +15,7 @@ class CatalogueGrid : public QTableView {
     Q_OBJECT
 
 public:
-    CatalogueGrid(const CatalogueListSpec& spec, std::function<qsizetype()> count,
+    CatalogueGrid(const CatalogueListOptions& options, std::function<qsizetype()> count,
                   std::function<CatalogueCard(qsizetype)> card, QWidget* parent = nullptr);
     ~CatalogueGrid() override;
 

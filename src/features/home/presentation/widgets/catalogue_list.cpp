@@ -15,17 +15,17 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-CatalogueList::CatalogueList(CatalogueListSpec spec, QWidget* parent)
+CatalogueList::CatalogueList(CatalogueListOptions options, QWidget* parent)
     : QWidget(parent),
-      m_spec(std::move(spec)),
+      m_options(std::move(options)),
       m_cubit(makeHolder<HomeCubit>(std::make_shared<HomeRepoImpl>())),
       m_column(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("catalogueList"));
     m_cubit->provideTo(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    if (m_spec.header) {
-        std::unique_ptr<QWidget> header = m_spec.header();
+    if (m_options.header) {
+        std::unique_ptr<QWidget> header = m_options.header();
         header->setParent(this);
         m_header = header.release();
         m_column->addWidget(m_header);
@@ -34,7 +34,7 @@ CatalogueList::CatalogueList(CatalogueListSpec spec, QWidget* parent)
     connect(m_cubit.get(), &StateHolderBase::stateEmitted, this, &CatalogueList::redraw);
     // The fetch emits its loading state before it first waits, so the first drawing is already
     // the loading panel.
-    m_spec.fetch(*m_cubit);
+    m_options.fetch(*m_cubit);
 }
 
 CatalogueList::~CatalogueList() {
@@ -44,9 +44,9 @@ CatalogueList::~CatalogueList() {
     delete m_body.data();
 }
 
-QString CatalogueList::heading(const CatalogueListSpec& spec) {
-    return Localization::languageCode() == QLatin1String("ar") ? spec.arabicHeading
-                                                               : spec.englishHeading;
+QString CatalogueList::heading(const CatalogueListOptions& options) {
+    return Localization::languageCode() == QLatin1String("ar") ? options.arabicHeading
+                                                               : options.englishHeading;
 }
 
 CatalogueList::Panel CatalogueList::panelFor() const {
@@ -58,12 +58,12 @@ CatalogueList::Panel CatalogueList::panelFor() const {
         case HomeState::SubjectSuccess:
             break;
         default:
-            if (m_spec.listOnlySuccess) {
+            if (m_options.listOnlySuccess) {
                 return Panel::Nothing;
             }
             break;
     }
-    if (m_spec.emptyPanel && m_spec.count(*m_cubit) == 0) {
+    if (m_options.emptyPanel && m_options.count(*m_cubit) == 0) {
         return Panel::Empty;
     }
     return Panel::List;
@@ -110,7 +110,7 @@ std::unique_ptr<QWidget> CatalogueList::makeBody(Panel panel) {
         case Panel::Error: {
             auto error = std::make_unique<CustomError>();
             connect(error.get(), &CustomError::reloadRequested, this,
-                    [this] { m_spec.fetch(*m_cubit); });
+                    [this] { m_options.fetch(*m_cubit); });
             return error;
         }
         case Panel::Empty:
@@ -130,7 +130,7 @@ std::unique_ptr<QWidget> CatalogueList::makeList() {
     list->setObjectName(QStringLiteral("catalogueListBody"));
     const double half = CatalogueCardDelegate::gapAcross() / 2;
 
-    auto* title = new QLabel(heading(m_spec), list.get());
+    auto* title = new QLabel(heading(m_options), list.get());
     title->setObjectName(QStringLiteral("catalogueHeading"));
     title->setFont(AppTheme::font(AppSize::getSize(20), QFont::Bold));
     title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
@@ -138,13 +138,13 @@ std::unique_ptr<QWidget> CatalogueList::makeList() {
     title->setContentsMargins(qRound(half), 0, qRound(half), 0);
 
     const HomeCubit* cubit = m_cubit.get();
-    const CatalogueListSpec& spec = m_spec;
+    const CatalogueListOptions& options = m_options;
     auto* grid = new CatalogueGrid(
-        m_spec, [cubit, &spec] { return spec.count(*cubit); },
-        [cubit, &spec](qsizetype record) { return spec.card(*cubit, record); }, list.get());
+        m_options, [cubit, &options] { return options.count(*cubit); },
+        [cubit, &options](qsizetype record) { return options.card(*cubit, record); }, list.get());
     grid->setAccessibleName(title->text());
     connect(grid, &CatalogueGrid::cardActivated, this,
-            [this](qsizetype record) { m_spec.open(*m_cubit, record); });
+            [this](qsizetype record) { m_options.open(*m_cubit, record); });
     m_grid = grid;
 
     auto* column = new QVBoxLayout(list.get());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/presentation/widgets/catalogue_list_spec.h"
+#include "features/home/presentation/widgets/catalogue_list_options.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,7 +21,7 @@ class CatalogueList : public QWidget {
 public:
     enum class Panel { Nothing, Loading, Error, Empty, List };
 
-    explicit CatalogueList(CatalogueListSpec spec, QWidget* parent = nullptr);
+    explicit CatalogueList(CatalogueListOptions options, QWidget* parent = nullptr);
     ~CatalogueList() override;
 
     HomeCubit* cubit() const { return m_cubit.get(); }
@@ -33,7 +33,7 @@ public:
     CatalogueGrid* grid() const { return m_grid; }
 
     // The heading for the display language.
-    static QString heading(const CatalogueListSpec& spec);
+    static QString heading(const CatalogueListOptions& options);
 
 private:
     Panel panelFor() const;
@@ -41,7 +41,7 @@ private:
     std::unique_ptr<QWidget> makeBody(Panel panel);
     std::unique_ptr<QWidget> makeList();
 
-    CatalogueListSpec m_spec;
+    CatalogueListOptions m_options;
     std::shared_ptr<HomeCubit> m_cubit;
     QVBoxLayout* m_column;
     QPointer<QWidget> m_header;

@@ -12,7 +12,7 @@ class QWidget;
 
 // The parameters of one list screen in the shared catalogue list: what it fetches, how its
 // heading reads, how many columns its grid has and how its cards look and open.
-struct CatalogueListSpec {
+struct CatalogueListOptions {
     enum class CardLook {
         TextTile,  // a grey tile with the title and, under it, the subtitle, centred
         Picture,   // the picture as background, the title in a dark band along the bottom
