@@ -23,6 +23,7 @@
 #include "features/home/presentation/widgets/catalogue_list.h"
 #include "probe_session.h"
 #include "process_probe.h"
+#include "support/await_task.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/fake_service.h"
 
@@ -331,6 +332,11 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const int status = QApplication::exec();
+    // The keychain outlives this process and is shared with the other benchmark programs: a token
+    // left there would start the next app run signed in, past the screen it measures.
+    if (CacheHelper::sharedPreferences() != nullptr) {
+        awaitTask(CacheHelper::remove());
+    }
     probe.reset();
     g_host.reset();
     FakeConnectivityMonitor::uninstall();

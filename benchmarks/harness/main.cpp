@@ -1,6 +1,6 @@
 // Runs every benchmark against its reference in the same run, prints the table and writes it as
 // Markdown:
-//   orvane-bench [--out FILE] [--runs N] [--tap-rounds N] [--idle-seconds S]
+//   orvane-bench [--out FILE] [--runs N] [--tap-rounds N] [--idle-seconds S] [--only 1,2,...]
 // The children run with a scratch home (settings that lead to the sign-in screen) on the display
 // and the D-Bus session they inherit.
 
@@ -71,12 +71,17 @@ ChildResult runChild(const QString& program, const QStringList& arguments, int t
     process.setProcessChannelMode(QProcess::SeparateChannels);
     result.startNs = ProcessProbe::monotonicNs();
     process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
+    const bool finished = process.waitForFinished(timeoutMs);
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        const QString how = !finished ? QStringLiteral("timed out")
+                            : process.exitStatus() != QProcess::NormalExit
+                                ? QStringLiteral("crashed")
+                                : QStringLiteral("exit code %1").arg(process.exitCode());
         process.kill();
         process.waitForFinished();
-        result.error = QStringLiteral("%1 %2 failed: %3")
+        result.error = QStringLiteral("%1 %2 failed (%3): %4")
                            .arg(QFileInfo(program).fileName(), arguments.join(QLatin1Char(' ')),
+                                how,
                                 QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
         return result;
     }
@@ -370,23 +375,45 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("command"),
                       QStringLiteral("The command line to record in the file."),
                       QStringLiteral("text"), QStringLiteral("scripts/bench")});
+    parser.addOption({QStringLiteral("only"),
+                      QStringLiteral("Comma-separated figure numbers to run (default: all)."),
+                      QStringLiteral("list")});
     parser.process(app);
+    QList<int> only;
+    for (const QString& item :
+         parser.value(QStringLiteral("only")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        only << item.trimmed().toInt();
+    }
+    const auto wanted = [&only](int figure) { return only.isEmpty() || only.contains(figure); };
     const int runs = qMax(1, parser.value(QStringLiteral("runs")).toInt());
     const int idleSeconds = qMax(1, parser.value(QStringLiteral("idle-seconds")).toInt());
 
     QList<Figure> figures;
-    figures << startup(runs) << memory(qMax(1, runs / 3));
-    figures << tapToList(parser.value(QStringLiteral("tap-rounds")).toInt());
-    figures << records();
-    figures << scrolling();
-    figures << idle(idleSeconds, QStringLiteral("sign-in screen"),
-                    QStringLiteral("orvane-bench-app"), {QStringLiteral("idle")});
-    figures << idle(idleSeconds, QStringLiteral("home screen"),
-                    QStringLiteral("orvane-bench-catalogue"),
-                    {QStringLiteral("idle"), QStringLiteral("home")});
-    figures << idle(idleSeconds, QStringLiteral("lessons screen"),
-                    QStringLiteral("orvane-bench-catalogue"),
-                    {QStringLiteral("idle"), QStringLiteral("lessons")});
+    if (wanted(1)) {
+        figures << startup(runs);
+    }
+    if (wanted(2)) {
+        figures << memory(qMax(1, runs / 3));
+    }
+    if (wanted(3)) {
+        figures << tapToList(parser.value(QStringLiteral("tap-rounds")).toInt());
+    }
+    if (wanted(4)) {
+        figures << records();
+    }
+    if (wanted(5)) {
+        figures << scrolling();
+    }
+    if (wanted(6)) {
+        figures << idle(idleSeconds, QStringLiteral("sign-in screen"),
+                        QStringLiteral("orvane-bench-app"), {QStringLiteral("idle")});
+        figures << idle(idleSeconds, QStringLiteral("home screen"),
+                        QStringLiteral("orvane-bench-catalogue"),
+                        {QStringLiteral("idle"), QStringLiteral("home")});
+        figures << idle(idleSeconds, QStringLiteral("lessons screen"),
+                        QStringLiteral("orvane-bench-catalogue"),
+                        {QStringLiteral("idle"), QStringLiteral("lessons")});
+    }
 
     std::printf("%s\n", qPrintable(Figure::textTable(figures)));
     if (parser.isSet(QStringLiteral("out"))) {

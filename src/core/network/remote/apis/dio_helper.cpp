@@ -76,16 +76,24 @@ void DioHelper::init() {
     s_client->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     s_client->setTransferTimeout(0);
 
-    s_sslConfiguration = QSslConfiguration::defaultConfiguration();
-    const QString extraCa = QString::fromUtf8(BuildConfig::kExtraCaResource);
-    if (!extraCa.isEmpty()) {
-        QFile file(extraCa);
-        if (file.open(QIODevice::ReadOnly)) {
-            s_sslConfiguration.addCaCertificates(QSslCertificate::fromData(file.readAll()));
-        }
-    }
+    s_sslConfiguration.reset();
     s_defaultHeaders = kDefaultHeaders;
     s_interceptors = std::make_unique<AppInterceptors>();
+}
+
+const QSslConfiguration& DioHelper::sslConfiguration() {
+    if (!s_sslConfiguration) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        const QString extraCa = QString::fromUtf8(BuildConfig::kExtraCaResource);
+        if (!extraCa.isEmpty()) {
+            QFile file(extraCa);
+            if (file.open(QIODevice::ReadOnly)) {
+                configuration.addCaCertificates(QSslCertificate::fromData(file.readAll()));
+            }
+        }
+        s_sslConfiguration = std::move(configuration);
+    }
+    return *s_sslConfiguration;
 }
 
 bool DioHelper::isServiceUrl(const QUrl& url) {
@@ -103,6 +111,7 @@ void DioHelper::resetForTests() {
     s_client = nullptr;
     s_interceptors.reset();
     s_testBaseUrl.reset();
+    s_sslConfiguration.reset();
     s_baseUrl = QUrl();
     s_defaultHeaders.clear();
 }
@@ -148,7 +157,7 @@ QCoro::Task<DioResponse> DioHelper::request(RequestOptions options) {
     co_await s_interceptors->onRequest(options);
 
     QNetworkRequest request(options.url);
-    request.setSslConfiguration(s_sslConfiguration);
+    request.setSslConfiguration(sslConfiguration());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(0);

@@ -64,7 +64,9 @@ public:
 
     static QUrl baseUrl() { return s_baseUrl; }
     // The TLS settings of every request (the system's authorities, plus the build's extra one).
-    static QSslConfiguration sslConfiguration() { return s_sslConfiguration; }
+    // Built on first use: loading the TLS backend and the system's authorities costs start-up
+    // time and memory that a screen making no request should not pay.
+    static const QSslConfiguration& sslConfiguration();
     // True when `url` is on the service's own scheme, host and port.
     static bool isServiceUrl(const QUrl& url);
 
@@ -85,7 +87,7 @@ private:
     static inline QPointer<QNetworkAccessManager> s_client;
     static inline QUrl s_baseUrl;
     static inline std::optional<QUrl> s_testBaseUrl;
-    static inline QSslConfiguration s_sslConfiguration;
+    static inline std::optional<QSslConfiguration> s_sslConfiguration;
     static inline QList<QPair<QByteArray, QByteArray>> s_defaultHeaders;
     static inline std::unique_ptr<AppInterceptors> s_interceptors;
 };
