@@ -1,4 +1,5 @@
-// The catalogue screens against the learning service started in-process with scripted lists:
+// The catalogue screens against the learning service, started in a child process (`serve`) with
+// scripted lists:
 //   orvane-bench-catalogue tap N ROUNDS     median time from the lessons screen's fetch to the
 //                                           first paint of its grid (app_us), against a plain
 //                                           QNetworkAccessManager GET of the same body (raw_us)
@@ -13,6 +14,7 @@
 
 #include "core/helper/app_locales.h"
 #include "core/helper/app_toast.h"
+#include "core/helper/json_text.h"
 #include "core/helper/localization.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/remote/apis/dio_helper.h"
@@ -29,6 +31,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
+#include <sys/prctl.h>
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QDir>
@@ -39,10 +42,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <boost/json/value.hpp>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -50,8 +56,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::unique_ptr<FakeService> g_service;
 std::unique_ptr<ToastHost> g_host;
+// The service answers from a child process, as a real one would from another machine: its
+// memory, TLS work and threads stay out of the client's figures.
+std::unique_ptr<QProcess> g_server;
+QUrl g_baseUrl;
 QString g_token;
 
 QByteArray lessonsBody(int count) {
@@ -82,16 +91,60 @@ QByteArray subjectsBody(int count) {
     return body + "]}";
 }
 
-void script(const QString& route, const QByteArray& body) {
+// The `serve` mode: the fake service with the two lists scripted; prints its address and a token,
+// then serves until the client that started it ends.
+int serve(int subjects, int lessons) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    FakeService service;
     ScriptedReply reply;
     reply.status = 200;
-    reply.body = body;
-    g_service->service().script(route, reply);
+    reply.body = subjectsBody(subjects);
+    service.service().script(QStringLiteral("subjects/user"), reply);
+    reply.body = lessonsBody(lessons);
+    service.service().script(QStringLiteral("lessons/unit"), reply);
+    std::printf("url %s\ntoken %s\n", qPrintable(service.baseUrl().toString()),
+                qPrintable(service.service().issueToken(FakeService::kUsername)));
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+// Starts `serve` and reads its address and token.
+QCoro::Task<bool> startServer(int subjects, int lessons) {
+    g_server = std::make_unique<QProcess>();
+    g_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    g_server->setProcessEnvironment(environment);
+    g_server->start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("serve"), QString::number(subjects), QString::number(lessons)});
+    QElapsedTimer waited;
+    waited.start();
+    while (g_baseUrl.isEmpty() || g_token.isEmpty()) {
+        if (g_server->canReadLine()) {
+            const QString line = QString::fromUtf8(g_server->readLine()).trimmed();
+            if (line.startsWith(QLatin1String("url "))) {
+                g_baseUrl = QUrl(line.mid(4));
+            } else if (line.startsWith(QLatin1String("token "))) {
+                g_token = line.mid(6);
+            }
+            continue;
+        }
+        if (g_server->state() == QProcess::NotRunning || waited.elapsed() > 30000) {
+            std::fprintf(stderr, "the service did not start\n");
+            co_return false;
+        }
+        co_await QCoro::sleepFor(5ms);
+    }
+    co_return true;
 }
 
 // Starts the service and the client's static services as start-up does, signed in.
-QCoro::Task<> startClient() {
-    g_service = std::make_unique<FakeService>();
+QCoro::Task<bool> startClient(int subjects, int lessons) {
+    const bool started = co_await startServer(subjects, lessons);
+    if (!started) {
+        QCoreApplication::exit(1);
+        co_return false;
+    }
     QFile settings(CacheHelper::settingsFilePath());
     QDir().mkpath(QFileInfo(settings).path());
     if (settings.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -103,9 +156,8 @@ QCoro::Task<> startClient() {
     co_await Localization::ready(QStringLiteral("ar_EG"));
     co_await AppLocales::init();
     Localization::loadTable();
-    DioHelper::setBaseUrlForTests(g_service->baseUrl());
+    DioHelper::setBaseUrlForTests(g_baseUrl);
     DioHelper::init();
-    g_token = g_service->service().issueToken(FakeService::kUsername);
     const QString token = g_token;
     co_await CacheHelper::save(QStringLiteral("token"), token);
     QGuiApplication::setLayoutDirection(Localization::isRightToLeft() ? Qt::RightToLeft
@@ -115,6 +167,7 @@ QCoro::Task<> startClient() {
     g_host->resize(420, 840);
     g_host->show();
     AppToast::attach(g_host.get());
+    co_return true;
 }
 
 CatalogueList* shownList() {
@@ -166,9 +219,10 @@ QCoro::Task<qint64> appRound(GridPaintWatch& watch) {
     co_return watch.paintedNs - start;
 }
 
-QCoro::Task<qint64> rawRound(QNetworkAccessManager& manager) {
-    QNetworkRequest request(
-        g_service->baseUrl().resolved(QUrl(QStringLiteral("lessons/unit/101"))));
+// A plain GET of the lessons; with `parse`, the body is also parsed as the client parses it (the
+// work the app must add to the request before it has anything to show).
+QCoro::Task<qint64> rawRound(QNetworkAccessManager& manager, bool parse) {
+    QNetworkRequest request(g_baseUrl.resolved(QUrl(QStringLiteral("lessons/unit/101"))));
     request.setSslConfiguration(DioHelper::sslConfiguration());
     request.setRawHeader("Authorization", "Bearer " + g_token.toUtf8());
     request.setRawHeader("Accept", "application/json");
@@ -176,8 +230,16 @@ QCoro::Task<qint64> rawRound(QNetworkAccessManager& manager) {
     qint64 bytes = 0;
     const qint64 start = ProcessProbe::monotonicNs();
     QNetworkReply* reply = manager.get(request);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &finishedNs, &bytes] {
-        bytes = reply->readAll().size();
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, parse, &finishedNs, &bytes] {
+        const QByteArray body = reply->readAll();
+        bytes = body.size();
+        if (parse) {
+            const boost::json::value json =
+                JsonText::parse(std::string_view(body.constData(), body.size()));
+            if (!json.is_object()) {
+                bytes = 0;
+            }
+        }
         finishedNs = ProcessProbe::monotonicNs();
     });
     while (finishedNs == 0) {
@@ -192,24 +254,29 @@ QCoro::Task<qint64> rawRound(QNetworkAccessManager& manager) {
 }
 
 QCoro::Task<> runTap(int count, int rounds) {
-    co_await startClient();
-    script(QStringLiteral("lessons/unit"), lessonsBody(count));
+    const bool started = co_await startClient(1, count);
+    if (!started) {
+        co_return;
+    }
     GridPaintWatch watch;
     qApp->installEventFilter(&watch);
     QNetworkAccessManager manager;
     // One round of each first, so that both go over a connection already set up.
-    co_await rawRound(manager);
+    co_await rawRound(manager, false);
     co_await appRound(watch);
     QList<qint64> app;
     QList<qint64> raw;
+    QList<qint64> parsed;
     for (int i = 0; i < rounds; ++i) {
-        raw << co_await rawRound(manager);
+        raw << co_await rawRound(manager, false);
+        parsed << co_await rawRound(manager, true);
         app << co_await appRound(watch);
     }
     qApp->removeEventFilter(&watch);
-    std::printf("app_us %lld\nraw_us %lld\napp_min_us %lld\nraw_min_us %lld\n",
+    std::printf("app_us %lld\nraw_us %lld\nparsed_us %lld\napp_min_us %lld\nraw_min_us %lld\n",
                 static_cast<long long>(medianOf(app) / 1000),
                 static_cast<long long>(medianOf(raw) / 1000),
+                static_cast<long long>(medianOf(parsed) / 1000),
                 static_cast<long long>(*std::min_element(app.cbegin(), app.cend()) / 1000),
                 static_cast<long long>(*std::min_element(raw.cbegin(), raw.cend()) / 1000));
     std::fflush(stdout);
@@ -223,8 +290,10 @@ QCoro::Task<> runTap(int count, int rounds) {
 // the rows it uncovers.
 QCoro::Task<> runScroll() {
     constexpr int kMaxFrames = 20000;
-    co_await startClient();
-    script(QStringLiteral("lessons/unit"), lessonsBody(10000));
+    const bool started = co_await startClient(1, 10000);
+    if (!started) {
+        co_return;
+    }
     g_host->setFrame(lessonsScreen());
     while (shownList() == nullptr || shownList()->grid() == nullptr) {
         co_await QCoro::sleepFor(10ms);
@@ -257,12 +326,13 @@ QCoro::Task<> runScroll() {
 bool g_scrolled = false;
 
 QCoro::Task<> showForProbe(bool lessons) {
-    co_await startClient();
+    const bool started = co_await startClient(1000, 10000);
+    if (!started) {
+        co_return;
+    }
     if (lessons) {
-        script(QStringLiteral("lessons/unit"), lessonsBody(10000));
         g_host->setFrame(lessonsScreen());
     } else {
-        script(QStringLiteral("subjects/user"), subjectsBody(1000));
         g_host->setFrame(std::make_unique<HomeScreen>());
     }
 }
@@ -291,6 +361,9 @@ int main(int argc, char* argv[]) {
     const QStringList args = QApplication::arguments();
     const QString mode = args.value(1);
     std::unique_ptr<ProbeSession> probe;
+    if (mode == QLatin1String("serve")) {
+        return serve(args.value(2).toInt(), args.value(3).toInt());
+    }
     if (mode == QLatin1String("tap")) {
         const int count = args.value(2, QStringLiteral("1000")).toInt();
         const int rounds = args.value(3, QStringLiteral("20")).toInt();
@@ -340,6 +413,9 @@ int main(int argc, char* argv[]) {
     probe.reset();
     g_host.reset();
     FakeConnectivityMonitor::uninstall();
-    g_service.reset();
+    if (g_server != nullptr) {
+        g_server->kill();
+        g_server->waitForFinished();
+    }
     return status;
 }

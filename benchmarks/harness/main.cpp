@@ -79,10 +79,10 @@ ChildResult runChild(const QString& program, const QStringList& arguments, int t
                                 : QStringLiteral("exit code %1").arg(process.exitCode());
         process.kill();
         process.waitForFinished();
-        result.error = QStringLiteral("%1 %2 failed (%3): %4")
-                           .arg(QFileInfo(program).fileName(), arguments.join(QLatin1Char(' ')),
-                                how,
-                                QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+        result.error =
+            QStringLiteral("%1 %2 failed (%3): %4")
+                .arg(QFileInfo(program).fileName(), arguments.join(QLatin1Char(' ')), how,
+                     QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
         return result;
     }
     const QStringList lines =
@@ -197,7 +197,7 @@ QList<Figure> memory(int runs) {
         figure.measured = !screen.values.isEmpty() && !bare.isEmpty();
         figure.note = QStringLiteral("median of %1 runs each").arg(screen.values.size());
         if (screen.program.endsWith(QLatin1String("catalogue"))) {
-            figure.note += QStringLiteral("; the service runs in the same process");
+            figure.note += QStringLiteral("; the service runs in a process of its own");
         }
         figures << figure;
     }
@@ -228,6 +228,15 @@ QList<Figure> tapToList(int rounds) {
                 .arg(child.values.value(QStringLiteral("app_min_us")) / 1000.0, 0, 'f', 1)
                 .arg(child.values.value(QStringLiteral("raw_min_us")) / 1000.0, 0, 'f', 1);
         figures << figure;
+        // The same time against a request whose body is also parsed: what the app cannot do
+        // without, so that the ratio shows its own cost (conversion, state, layout, painting).
+        Figure parsed = figure;
+        parsed.name += QStringLiteral(", against request + parse");
+        parsed.reference = child.values.value(QStringLiteral("parsed_us")) / 1000.0;
+        parsed.referenceName = QStringLiteral("QNetworkAccessManager + JSON parse");
+        parsed.measured = parsed.reference > 0;
+        parsed.note = QStringLiteral("the same rounds, with the parse added to the reference");
+        figures << parsed;
     }
     return figures;
 }

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
+#include <QTimer>
 #include <chrono>
 
 QCoro::Task<std::unique_ptr<QWidget>> AppStartup::run() {
@@ -28,12 +29,16 @@ QCoro::Task<std::unique_ptr<QWidget>> AppStartup::run() {
     const AppHelper::DeviceInfo facts = co_await AppHelper::getDeviceInfo();
     qInfo().noquote() << QStringLiteral("getDeviceInfo ") +
                              facts.value(QStringLiteral("model"), QStringLiteral("null"));
-    // Timers may fire a little early; wait until the full pause has passed.
+    // A precise timer: a coarse one may fire 5% early and then needs a second wait, which made the
+    // pause about 16 ms too long. The loop still guards against an early wake-up.
     QElapsedTimer pause;
     pause.start();
     while (pause.elapsed() < 300) {
-        const std::chrono::milliseconds rest(300 - pause.elapsed());
-        co_await QCoro::sleepFor(rest);
+        QTimer rest;
+        rest.setSingleShot(true);
+        rest.setTimerType(Qt::PreciseTimer);
+        rest.start(std::chrono::milliseconds(300 - pause.elapsed()));
+        co_await rest;
     }
     co_return makeWindow();
 }

@@ -17,6 +17,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 const QList<QPair<QByteArray, QByteArray>> kDefaultHeaders = {{"Content-Type", "application/json"}};
@@ -300,4 +304,10 @@ DioErrorKind DioHelper::kindOf(QNetworkReply::NetworkError error, const QString&
         return DioErrorKind::ConnectionTimeout;
     }
     return DioErrorKind::ConnectionError;
+}
+
+void dio_helper_detail::releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }

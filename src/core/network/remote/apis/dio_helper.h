@@ -100,6 +100,10 @@ struct Converted {
     std::exception_ptr error;
 };
 
+// Hands the pages freed by a large body's parse back to the system: the worker threads' malloc
+// arenas otherwise keep every page the parsed body took.
+void releaseFreedMemory();
+
 // Runs on a worker thread; it holds the only reference to the response, which is therefore freed
 // there.
 template <typename T>
@@ -125,6 +129,8 @@ QCoro::Task<T> DioHelper::convert(DioResponse response, T (*read)(const boost::j
     QFuture<dio_helper_detail::Converted<T>> work =
         QtConcurrent::run(&dio_helper_detail::convertOwned<T>, std::move(owned), read);
     dio_helper_detail::Converted<T> converted = co_await work;
+    // Off the window's thread: trimming takes a few milliseconds after a large list.
+    (void)QtConcurrent::run(&dio_helper_detail::releaseFreedMemory);
     if (converted.error) {
         std::rethrow_exception(converted.error);
     }

@@ -19,8 +19,6 @@ CatalogueGrid::CatalogueGrid(const CatalogueListOptions& options, std::function<
       m_pictures(new CardPictureCache(this)),
       m_delegate(new CatalogueCardDelegate(options, m_pictures, this)) {
     setObjectName(QStringLiteral("catalogueGrid"));
-    setModel(m_model);
-    setItemDelegate(m_delegate);
     setFrameShape(QFrame::NoFrame);
     setShowGrid(false);
     setWordWrap(false);
@@ -47,6 +45,9 @@ CatalogueGrid::CatalogueGrid(const CatalogueListOptions& options, std::function<
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(
         qRound(AppSize::getHeight(options.cardHeight) + CatalogueCardDelegate::gapDown()));
+    // The model comes last: sizing headers that already hold thousands of sections walks them all.
+    setModel(m_model);
+    setItemDelegate(m_delegate);
 
     connect(m_pictures, &CardPictureCache::pictureReady, viewport(), qOverload<>(&QWidget::update));
 }
