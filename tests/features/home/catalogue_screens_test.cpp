@@ -395,6 +395,10 @@ private Q_SLOTS:
         CatalogueGrid* grid = list->grid();
         // The pushed screen's focus reaches the grid once the list is there.
         QTRY_VERIFY(grid->hasFocus());
+        // Tab never rests on something that shows no focus: with the grid the screen's only
+        // control, it comes back to the grid.
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QVERIFY(grid->hasFocus());
         // Start side first, then the next card in reading order.
         QTest::keyClick(grid, Qt::Key_Right);
         QCOMPARE(grid->gridModel()->recordAt(grid->currentIndex()), 1);

@@ -11,7 +11,9 @@
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("navigator"));
-    setFocusPolicy(Qt::StrongFocus);
+    // No focus of its own: it would be a Tab stop that shows nothing. Keys the screens leave
+    // still reach it from the focused screen.
+    setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
