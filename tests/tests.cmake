@@ -41,6 +41,7 @@ orvane_add_test(profile_screens_test SOURCES features/home/profile_screens_test.
 orvane_add_test(logout_dialog_test SOURCES features/home/logout_dialog_test.cpp)
 orvane_add_test(video_playback_test SOURCES features/home/video_playback_test.cpp)
 orvane_add_test(windows_video_screen_test SOURCES features/home/windows_video_screen_test.cpp)
+orvane_add_test(video_control_bar_test SOURCES features/home/video_control_bar_test.cpp)
 orvane_add_test(hostile_service_test SOURCES core/network/hostile_service_test.cpp)
 orvane_add_test(secrets_test SOURCES core/network/secrets_test.cpp)
 orvane_add_test(window_geometry_test SOURCES core/helper/window_geometry_test.cpp)

@@ -18,6 +18,7 @@
 namespace {
 
 const int kIconSide = 24;
+const int kRowSpacing = 2;
 
 // "1.5×", kept in this order in a right-to-left program too.
 QString speedText(qreal speed) {
@@ -93,7 +94,7 @@ VideoControlBar::VideoControlBar(QMediaPlayer* player, QAudioOutput* audio, QWid
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(8, 0, 8, 4);
-    row->setSpacing(2);
+    row->setSpacing(kRowSpacing);
     row->addWidget(m_previous);
     row->addWidget(m_play);
     row->addWidget(m_next);
@@ -186,6 +187,16 @@ void VideoControlBar::showPlaybackState() {
     m_play->setIcon(PlayerIcons::icon(kind, kIconSide, Qt::white, devicePixelRatioF()));
     m_play->setToolTip(
         Localization::text(playing ? QStringLiteral("video.pause") : QStringLiteral("video.play")));
+}
+
+void VideoControlBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The width every control needs, whether the slider is in the row now or not.
+    int needed = layout()->minimumSize().width();
+    if (m_volume->isHidden()) {
+        needed += m_volume->width() + kRowSpacing;
+    }
+    m_volume->setHidden(width() < needed);
 }
 
 void VideoControlBar::showVolume() {

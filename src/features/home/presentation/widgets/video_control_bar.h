@@ -13,7 +13,8 @@ class VideoSeekBar;
 // The player's controls over the bottom of the picture: the seek bar, then a row with previous,
 // play/pause, next, volume, position / duration, a gap, the playback speed and the full-screen
 // toggle. Always laid out left to right. It drives the player directly; full screen belongs to
-// the panel, so the toggle only asks for it.
+// the panel, so the toggle only asks for it. Too narrow for every control, it leaves out the volume
+// slider (the mute button and the arrow keys still set the volume) so nothing overlaps.
 class VideoControlBar : public QWidget {
     Q_OBJECT
 
@@ -43,6 +44,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QToolButton* makeButton(const QString& name);
