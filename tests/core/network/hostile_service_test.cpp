@@ -1,10 +1,8 @@
 #include "core/helper/app_navigator.h"
-#include "core/helper/app_toast.h"
 #include "core/helper/localization.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/remote/apis/dio_helper.h"
 #include "core/shared/widgets/navigator.h"
-#include "core/shared/widgets/toast_host.h"
 #include "core/shared/widgets/toast_notice.h"
 #include "features/auth/data/repo/auth_repo_impel.h"
 #include "features/auth/presentation/controllers/auth_cubit.h"
@@ -14,6 +12,7 @@
 #include "support/await_task.h"
 #include "support/fake_service.h"
 #include "support/test_state.h"
+#include "support/test_window.h"
 #include "support/threaded_answer_server.h"
 
 #include <QElapsedTimer>
@@ -153,7 +152,7 @@ class HostileServiceTest : public QObject {
 
 private:
     std::unique_ptr<FakeService> m_fake;
-    std::unique_ptr<ToastHost> m_host;
+    std::unique_ptr<TestWindow> m_window;
     Navigator* m_navigator = nullptr;
 
     void start(bool refused = false) {
@@ -165,20 +164,14 @@ private:
         TestState::startClient(base, QJ("{'lang':'ar','name':'Sara'}"));
         QString token = m_fake->service().issueToken(FakeService::kUsername);
         awaitTask(CacheHelper::save(QStringLiteral("token"), std::move(token)));
-        m_host = std::make_unique<ToastHost>();
-        auto navigator = std::make_unique<Navigator>();
-        m_navigator = navigator.get();
-        m_host->setFrame(std::move(navigator));
-        m_host->resize(375, 768);
-        m_host->show();
-        AppNavigator::attach(m_navigator);
-        AppToast::attach(m_host.get());
+        m_window = std::make_unique<TestWindow>();
+        m_navigator = m_window->navigator();
         AppNavigator::push(std::make_unique<QWidget>());
     }
 
     QStringList toasts() const {
         QStringList messages;
-        for (const ToastNotice* notice : m_host->notices()) {
+        for (const ToastNotice* notice : m_window->notices()) {
             messages << notice->message();
         }
         return messages;
@@ -250,9 +243,7 @@ private:
 private Q_SLOTS:
     void initTestCase() { TestState::prepareApplication(); }
     void cleanup() {
-        m_host.reset();
-        AppNavigator::resetForTests();
-        AppToast::resetForTests();
+        m_window.reset();
         TestState::reset();
         m_fake.reset();
     }

@@ -1,16 +1,14 @@
 #include "core/helper/app_navigator.h"
-#include "core/helper/app_toast.h"
 #include "core/shared/widgets/custom_button.h"
 #include "core/shared/widgets/custom_field_text.h"
 #include "core/shared/widgets/custom_icon.h"
 #include "core/shared/widgets/navigator.h"
-#include "core/shared/widgets/toast_host.h"
-#include "core/style/app_size.h"
 #include "features/auth/presentation/controllers/auth_cubit.h"
 #include "features/auth/presentation/screens/sign_in/forms/sign_in_form.h"
 #include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
 #include "support/fake_service.h"
 #include "support/test_state.h"
+#include "support/test_window.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -22,15 +20,10 @@ class SignInKeyboardTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        TestState::prepareApplication();
-        AppSize::setWindowSizeForTests(QSizeF(375, 768));
-    }
+    void initTestCase() { TestState::prepareApplication(); }
     void cleanup() {
-        m_host.reset();
+        m_window.reset();
         QTest::qWait(300);  // the home screen's fetch comes back before the service goes
-        AppNavigator::resetForTests();
-        AppToast::resetForTests();
         m_fake.reset();
         TestState::reset();
     }
@@ -143,16 +136,10 @@ private:
         TestState::startClient(m_fake->baseUrl(), "{\"lang\":\"" + locale.left(2) +
                                                       "\",\"first_use\":false,\"locale\":\"" +
                                                       locale + "\"}");
-        m_host = std::make_unique<ToastHost>();
-        auto navigator = std::make_unique<Navigator>();
-        m_navigator = navigator.get();
-        m_host->setFrame(std::move(navigator));
-        m_host->resize(375, 768);
-        m_host->show();
-        m_host->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
-        AppNavigator::attach(m_navigator);
-        AppToast::attach(m_host.get());
+        m_window = std::make_unique<TestWindow>();
+        m_navigator = m_window->navigator();
+        m_window->host()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window->host()));
         AppNavigator::remove(std::make_unique<SignInScreen>());
         QTRY_VERIFY(qobject_cast<SignInScreen*>(m_navigator->currentScreen()));
         m_screen = qobject_cast<SignInScreen*>(m_navigator->currentScreen());
@@ -172,7 +159,7 @@ private:
     }
 
     std::unique_ptr<FakeService> m_fake;
-    std::unique_ptr<ToastHost> m_host;
+    std::unique_ptr<TestWindow> m_window;
     Navigator* m_navigator = nullptr;
     SignInScreen* m_screen = nullptr;
     SignInForm* m_form = nullptr;

@@ -1,5 +1,4 @@
 #include "core/helper/app_navigator.h"
-#include "core/helper/app_toast.h"
 #include "core/helper/localization.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/shared/widgets/custom_empty.h"
@@ -8,9 +7,7 @@
 #include "core/shared/widgets/navigator.h"
 #include "core/shared/widgets/navigator_title_bar.h"
 #include "core/shared/widgets/no_internet_screen.h"
-#include "core/shared/widgets/toast_host.h"
 #include "core/shared/widgets/toast_notice.h"
-#include "core/style/app_size.h"
 #include "features/home/presentation/controllers/home_cubit.h"
 #include "features/home/presentation/screens/courses_screen.h"
 #include "features/home/presentation/screens/home_screen.h"
@@ -27,6 +24,7 @@
 #include "support/fake_connectivity_monitor.h"
 #include "support/fake_service.h"
 #include "support/test_state.h"
+#include "support/test_window.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -88,17 +86,12 @@ class CatalogueScreensTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        TestState::prepareApplication();
-        AppSize::setWindowSizeForTests(QSizeF(375, 768));
-    }
+    void initTestCase() { TestState::prepareApplication(); }
     void cleanup() {
-        m_host.reset();
+        m_window.reset();
         // Requests that screens left in flight (a list opened last) come back before the service
         // and the client go, so their coroutines finish and free themselves.
         QTest::qWait(300);
-        AppNavigator::resetForTests();
-        AppToast::resetForTests();
         FakeConnectivityMonitor::uninstall();
         m_fake.reset();
         TestState::reset();
@@ -216,7 +209,7 @@ private Q_SLOTS:
         CatalogueList* list = open(kind);
         QVERIFY(list);
         QTRY_COMPARE(list->panel(), Panel::Error);
-        QCOMPARE(m_host->notices().size(), 1);
+        QCOMPARE(m_window->notices().size(), 1);
 
         m_fake->service().clearScripts();
         QList<Panel> panels;
@@ -300,7 +293,7 @@ private Q_SLOTS:
         QTRY_COMPARE(list->cubit()->state(), HomeState::LessonProgressError);
         // Only the report's own notice: the video screen's fetch has notices of its own.
         int reportNotices = 0;
-        for (ToastNotice* notice : m_host->notices()) {
+        for (ToastNotice* notice : m_window->notices()) {
             reportNotices += notice->message() == QStringLiteral("not now") ? 1 : 0;
         }
         QCOMPARE(reportNotices, 1);
@@ -349,7 +342,7 @@ private Q_SLOTS:
         QPointer<HomeCubit> holder = list->cubit();
         FakeConnectivityMonitor::latest()->report({ConnectionKind::None});
         QTRY_VERIFY(holder.isNull());  // freed once the late answer came back into it
-        QVERIFY(m_host->notices().isEmpty());
+        QVERIFY(m_window->notices().isEmpty());
         QVERIFY(qobject_cast<UnitsScreen*>(m_navigator->currentScreen())->noInternetScreen());
     }
 
@@ -450,14 +443,8 @@ private:
         QGuiApplication::setLayoutDirection(Localization::isRightToLeft() ? Qt::RightToLeft
                                                                           : Qt::LeftToRight);
         FakeConnectivityMonitor::install({ConnectionKind::Wired});
-        m_host = std::make_unique<ToastHost>();
-        auto navigator = std::make_unique<Navigator>();
-        m_navigator = navigator.get();
-        m_host->setFrame(std::move(navigator));
-        m_host->resize(375, 768);
-        m_host->show();
-        AppNavigator::attach(m_navigator);
-        AppToast::attach(m_host.get());
+        m_window = std::make_unique<TestWindow>();
+        m_navigator = m_window->navigator();
     }
 
     void script(const QString& route, const QByteArray& body) {
@@ -502,7 +489,7 @@ private:
     }
 
     std::unique_ptr<FakeService> m_fake;
-    std::unique_ptr<ToastHost> m_host;
+    std::unique_ptr<TestWindow> m_window;
     Navigator* m_navigator = nullptr;
 };
 
