@@ -115,6 +115,18 @@ QIcon PlayerIcons::icon(Kind kind, int side, const QColor& color, qreal pixelRat
             painter.setBrush(Qt::NoBrush);
             drawCorners(painter, kind == Kind::ExitFullScreen);
             break;
+        case Kind::BackArrow: {
+            painter.setPen(stroke);
+            painter.setBrush(Qt::NoBrush);
+            QPainterPath path;
+            path.moveTo(0.2, 0.5);
+            path.lineTo(0.8, 0.5);
+            path.moveTo(0.52, 0.22);
+            path.lineTo(0.8, 0.5);
+            path.lineTo(0.52, 0.78);
+            painter.drawPath(path);
+            break;
+        }
     }
     painter.end();
     return QIcon(pixmap);

@@ -19,6 +19,8 @@ public:
         VolumeMuted,
         FullScreen,
         ExitFullScreen,
+        // An arrow pointing right: back, in the wide layout's bar, which is right to left.
+        BackArrow,
     };
 
     static QIcon icon(Kind kind, int side, const QColor& color, qreal pixelRatio);

@@ -1,36 +1,13 @@
 #include "features/home/presentation/widgets/video_app_bar.h"
 
 #include "core/helper/localization.h"
+#include "features/home/presentation/widgets/player_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
-
-namespace {
-
-// An arrow pointing right: back, in a bar laid out right to left.
-QIcon backArrow(int side, qreal ratio) {
-    QPixmap pixmap(QSize(side, side) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, side / 12.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const qreal s = side;
-    QPainterPath arrow;
-    arrow.moveTo(s * 0.2, s * 0.5);
-    arrow.lineTo(s * 0.8, s * 0.5);
-    arrow.moveTo(s * 0.52, s * 0.22);
-    arrow.lineTo(s * 0.8, s * 0.5);
-    arrow.lineTo(s * 0.52, s * 0.78);
-    painter.drawPath(arrow);
-    return QIcon(pixmap);
-}
-
-}  // namespace
 
 VideoAppBar::VideoAppBar(const QString& title, QWidget* parent)
     : QWidget(parent),
@@ -42,7 +19,8 @@ VideoAppBar::VideoAppBar(const QString& title, QWidget* parent)
     setFixedHeight(kHeight);
 
     m_back->setObjectName(QStringLiteral("videoAppBarBack"));
-    m_back->setIcon(backArrow(24, devicePixelRatioF()));
+    m_back->setIcon(
+        PlayerIcons::icon(PlayerIcons::Kind::BackArrow, 24, Qt::white, devicePixelRatioF()));
     m_back->setIconSize(QSize(24, 24));
     m_back->setAutoRaise(true);
     m_back->setFocusPolicy(Qt::NoFocus);
