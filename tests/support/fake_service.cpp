@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QTcpServer>
 #include <stdexcept>
 
 namespace {
@@ -16,7 +17,7 @@ QByteArray readAll(const QString& path) {
 
 }  // namespace
 
-FakeService::FakeService(Certificate certificate) {
+FakeService::Credentials FakeService::credentials(Certificate certificate) {
     QString name;
     switch (certificate) {
         case Certificate::Trusted:
@@ -36,12 +37,32 @@ FakeService::FakeService(Certificate certificate) {
             break;
     }
     const QString folder = QStringLiteral(ORVANE_CERT_DIR "/");
-    const QSslCertificate pem(readAll(folder + name + QStringLiteral(".pem")), QSsl::Pem);
-    const QSslKey key(readAll(folder + name + QStringLiteral(".key")), QSsl::Rsa, QSsl::Pem);
+    return {QSslCertificate(readAll(folder + name + QStringLiteral(".pem")), QSsl::Pem),
+            QSslKey(readAll(folder + name + QStringLiteral(".key")), QSsl::Rsa, QSsl::Pem)};
+}
+
+ScriptedReply FakeService::answer(int status, QByteArray body, QByteArray contentType) {
+    ScriptedReply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    reply.contentType = std::move(contentType);
+    return reply;
+}
+
+quint16 FakeService::closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+FakeService::FakeService(Certificate certificate) {
+    const Credentials tls = credentials(certificate);
     m_service = std::make_unique<LearningService>(
         ServiceCatalogue::load(QStringLiteral(ORVANE_DEMO_DATA_FILE)));
     m_service->setPassword(kUsername, kPassword);
-    m_port = m_service->start(pem, key, QHostAddress::LocalHost, 0);
+    m_port = m_service->start(tls.certificate, tls.key, QHostAddress::LocalHost, 0);
     if (m_port == 0) {
         throw std::runtime_error("the fake service could not listen");
     }

@@ -2,6 +2,8 @@
 
 #include "learning_service.h"
 
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QUrl>
 #include <memory>
 
@@ -20,6 +22,18 @@ public:
 
     static inline const QString kUsername = QStringLiteral("student");
     static inline const QString kPassword = QStringLiteral("fake-service-password");
+
+    // A certificate of the build's test set and its private key.
+    struct Credentials {
+        QSslCertificate certificate;
+        QSslKey key;
+    };
+    static Credentials credentials(Certificate certificate);
+    // A scripted answer with that status, body and content type.
+    static ScriptedReply answer(int status, QByteArray body,
+                                QByteArray contentType = "application/json");
+    // A local port with nothing listening on it.
+    static quint16 closedPort();
 
     explicit FakeService(Certificate certificate = Certificate::Trusted);
     ~FakeService();

@@ -1,23 +1,11 @@
 #include "support/threaded_answer_server.h"
 
-#include <QFile>
+#include "support/fake_service.h"
+
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTimer>
-#include <stdexcept>
-
-namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error("cannot read " + path.toStdString());
-    }
-    return file.readAll();
-}
-
-}  // namespace
 
 // The server's half, living in the server's thread.
 class AnswerWorker : public QObject {
@@ -26,12 +14,11 @@ public:
         : m_answer(std::move(answer)), m_bytePause(bytePause) {}
 
     quint16 listen() {
-        const QString folder = QStringLiteral(ORVANE_CERT_DIR "/");
+        const FakeService::Credentials trusted =
+            FakeService::credentials(FakeService::Certificate::Trusted);
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(
-            QSslCertificate(readAll(folder + QStringLiteral("localhost.pem")), QSsl::Pem));
-        tls.setPrivateKey(
-            QSslKey(readAll(folder + QStringLiteral("localhost.key")), QSsl::Rsa, QSsl::Pem));
+        tls.setLocalCertificate(trusted.certificate);
+        tls.setPrivateKey(trusted.key);
         m_server = new QSslServer(this);
         m_server->setSslConfiguration(tls);
         connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {

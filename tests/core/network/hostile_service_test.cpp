@@ -53,23 +53,6 @@ const QList<OperationInfo> kOperations = {
     {Operation::Logout, "logout", "logout", "{'message':'bye'}"},
 };
 
-// A local port with nothing listening on it.
-quint16 closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-ScriptedReply answer(int status, QByteArray body, QByteArray contentType = "application/json") {
-    ScriptedReply reply;
-    reply.status = status;
-    reply.body = std::move(body);
-    reply.contentType = std::move(contentType);
-    return reply;
-}
-
 QByteArray nested(int depth) {
     return "{'data':" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
 }
@@ -159,7 +142,7 @@ private:
         m_fake = std::make_unique<FakeService>();
         QUrl base = m_fake->baseUrl();
         if (refused) {
-            base.setPort(closedPort());
+            base.setPort(FakeService::closedPort());
         }
         TestState::startClient(base, QJ("{'lang':'ar','name':'Sara'}"));
         QString token = m_fake->service().issueToken(FakeService::kUsername);
@@ -276,20 +259,20 @@ private Q_SLOTS:
             dropped.dropConnection = true;
             row("closed before the answer")
                 << dropped << false << qsizetype(0) << dioUnexpected << false;
-            ScriptedReply cut = answer(200, good);
+            ScriptedReply cut = FakeService::answer(200, good);
             cut.closeAfterBodyBytes = good.size() / 2;
             row("closed mid-body") << cut << false << qsizetype(0) << dioUnexpected << false;
-            ScriptedReply slow = answer(422, QJ("{'message':'slow answer'}"));
+            ScriptedReply slow = FakeService::answer(422, QJ("{'message':'slow answer'}"));
             slow.bytePause = 2ms;
             row("one byte at a time") << slow << false << qsizetype(0) << "slow answer" << false;
-            row("truncated json") << answer(200, good.left(good.size() - 3)) << false
+            row("truncated json") << FakeService::answer(200, good.left(good.size() - 3)) << false
                                   << qsizetype(0) << dioUnexpected << false;
-            row("json array") << answer(200, "[" + good + "]") << false << qsizetype(0)
+            row("json array") << FakeService::answer(200, "[" + good + "]") << false << qsizetype(0)
                               << unexpected << false;
-            row("plain text") << answer(200, "OK", "text/plain") << false << qsizetype(0)
-                              << unexpected << false;
-            row("json text") << answer(200, "\"OK\"") << false << qsizetype(0) << unexpected
-                             << false;
+            row("plain text") << FakeService::answer(200, "OK", "text/plain") << false
+                              << qsizetype(0) << unexpected << false;
+            row("json text") << FakeService::answer(200, "\"OK\"") << false << qsizetype(0)
+                             << unexpected << false;
             const QList<QPair<const char*, QByteArray>> wrongKinds = {
                 {"missing", "{}"}, {"null", "null"},  {"boolean", "true"},     {"integer", "7"},
                 {"real", "1.5"},   {"text", "\"x\""}, {"object", "{\"a\":1}"}, {"array", "[1]"}};
@@ -304,32 +287,37 @@ private Q_SLOTS:
                                             ? QByteArray("{}")
                                             : "{\"" + QByteArray(key) + "\":" + value + "}";
                 row(QByteArray(key + QByteArray(" of kind ") + kind).constData())
-                    << answer(200, body) << false << qsizetype(0) << unexpected << false;
+                    << FakeService::answer(200, body) << false << qsizetype(0) << unexpected
+                    << false;
             }
             // Refused by the client's size limit, the same way for every request; two rows (a
             // form POST and a GET) show it, as the in-process service takes seconds to encrypt
             // each 50 MB.
             if (op.operation == Operation::SignIn || op.operation == Operation::Subjects) {
-                row("50 MB body") << answer(200, {}) << false << qsizetype(50) * 1024 * 1024
-                                  << dioUnexpected << false;
+                row("50 MB body") << FakeService::answer(200, {}) << false
+                                  << qsizetype(50) * 1024 * 1024 << dioUnexpected << false;
             }
-            ScriptedReply inflating = answer(200, bomb);
+            ScriptedReply inflating = FakeService::answer(200, bomb);
             inflating.extraHeaders = {{"Content-Encoding", "deflate"}};
             row("compressed body inflating to 64 MB")
                 << inflating << false << qsizetype(0) << dioUnexpected << false;
-            row("100 000 levels of nesting")
-                << answer(200, nested(100000)) << false << qsizetype(0) << dioUnexpected << false;
-            row("invalid utf-8") << answer(200, "{\"" + QByteArray(key) + "\":\"\xff\xfe(\xc3\"}")
+            row("100 000 levels of nesting") << FakeService::answer(200, nested(100000)) << false
+                                             << qsizetype(0) << dioUnexpected << false;
+            row("invalid utf-8") << FakeService::answer(
+                                        200, "{\"" + QByteArray(key) + "\":\"\xff\xfe(\xc3\"}")
                                  << false << qsizetype(0) << dioUnexpected << false;
-            row("500 with html") << answer(500, "<html><body>Internal Server Error</body></html>",
-                                           "text/html")
+            row("500 with html") << FakeService::answer(
+                                        500, "<html><body>Internal Server Error</body></html>",
+                                        "text/html")
                                  << false << qsizetype(0) << "failure.dio.ops_error" << false;
-            row("503 with html") << answer(503, "<html><body>Service Unavailable</body></html>",
-                                           "text/html")
+            row("503 with html") << FakeService::answer(
+                                        503, "<html><body>Service Unavailable</body></html>",
+                                        "text/html")
                                  << false << qsizetype(0) << "failure.dio.ops_error" << false;
-            row("401") << answer(401, QJ("{'message':'session over'}")) << false << qsizetype(0)
-                       << "session over" << true;
-            ScriptedReply redirect = answer(302, "<a href=\"/elsewhere\">moved</a>", "text/html");
+            row("401") << FakeService::answer(401, QJ("{'message':'session over'}")) << false
+                       << qsizetype(0) << "session over" << true;
+            ScriptedReply redirect =
+                FakeService::answer(302, "<a href=\"/elsewhere\">moved</a>", "text/html");
             redirect.extraHeaders = {{"Location", "/elsewhere"}};
             row("redirect") << redirect << false << qsizetype(0) << unexpected << false;
         }
@@ -370,7 +358,7 @@ private Q_SLOTS:
     // screen is left, and each holder ends as its own answer says.
     void twoUnauthorizedAnswersDuringALogout() {
         start();
-        ScriptedReply expired = answer(401, QJ("{'message':'session over'}"));
+        ScriptedReply expired = FakeService::answer(401, QJ("{'message':'session over'}"));
         expired.delay = 150ms;
         m_fake->service().script(QStringLiteral("subjects/user"), expired);
         m_fake->service().script(QStringLiteral("units/course"), expired);

@@ -28,14 +28,6 @@ SignInParam demoStudent() {
     return param;
 }
 
-ScriptedReply answer(int status, QByteArray body, QByteArray contentType = "application/json") {
-    ScriptedReply reply;
-    reply.status = status;
-    reply.body = std::move(body);
-    reply.contentType = std::move(contentType);
-    return reply;
-}
-
 }  // namespace
 
 // The session token and the password stay where they belong: in the keychain (or memory) and on
@@ -62,17 +54,18 @@ private Q_SLOTS:
         auto cubit = makeHolder<HomeCubit>(std::make_shared<HomeRepoImpl>());
         awaitTask(cubit->getSubjects());
         fake->script(QStringLiteral("subjects/user"),
-                     answer(503, "<html>down</html>", "text/html"));
+                     FakeService::answer(503, "<html>down</html>", "text/html"));
         awaitTask(cubit->getSubjects());
         ScriptedReply dropped;
         dropped.dropConnection = true;
         fake->script(QStringLiteral("units/course"), dropped);
         awaitTask(cubit->getUnits(QStringLiteral("1")));
-        fake->script(QStringLiteral("lessons/unit"), answer(200, "{\"data\":"));
+        fake->script(QStringLiteral("lessons/unit"), FakeService::answer(200, "{\"data\":"));
         awaitTask(cubit->getLessons(QStringLiteral("1")));
         // The token goes back to the service and is refused: the session ends.
         fake->clearScripts();
-        fake->script(QStringLiteral("courses/user"), answer(401, QJ("{'message':'session over'}")));
+        fake->script(QStringLiteral("courses/user"),
+                     FakeService::answer(401, QJ("{'message':'session over'}")));
         awaitTask(cubit->getCourses(QStringLiteral("1")));
         cubit->close();
         QVERIFY(!CacheHelper::get(QStringLiteral("token")));

@@ -14,14 +14,6 @@ namespace {
 
 enum class Peer { Fake, Refused, Untrusted };
 
-quint16 closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 SignInParam param(const QString& username, const QString& password) {
     SignInParam p;
     p.username = username;
@@ -126,15 +118,11 @@ private Q_SLOTS:
                                                  : FakeService::Certificate::Trusted);
         QUrl base = fake.baseUrl();
         if (peer == Peer::Refused) {
-            base.setPort(closedPort());
+            base.setPort(FakeService::closedPort());
         }
         TestState::startClient(base, QJ("{'lang':'en'}"));
         if (status != 0) {
-            ScriptedReply reply;
-            reply.status = status;
-            reply.body = body;
-            reply.contentType = contentType;
-            fake->script(QStringLiteral("login"), reply);
+            fake->script(QStringLiteral("login"), FakeService::answer(status, body, contentType));
         }
         AuthRepoImpel repo;
         const Outcome<UserModel> outcome =
@@ -169,10 +157,7 @@ private Q_SLOTS:
         QFETCH(QString, storedToken);
         FakeService fake;
         TestState::startClient(fake.baseUrl(), QJ("{'lang':'ar'}"));
-        ScriptedReply reply;
-        reply.status = 200;
-        reply.body = body;
-        fake->script(QStringLiteral("login"), reply);
+        fake->script(QStringLiteral("login"), FakeService::answer(200, body));
         AuthRepoImpel repo;
         const Outcome<UserModel> outcome = awaitTask(repo.signIn(param("a", "b")));
         QCOMPARE(!outcome.isFailure(), succeeds);

@@ -134,10 +134,8 @@ private Q_SLOTS:
     }
 
     void unauthorizedAnswerBringsOneNewSignInScreen() {
-        ScriptedReply expired;
-        expired.status = 401;
-        expired.body = QJ("{'message':'Unauthenticated.'}");
-        m_fake->service().script(QStringLiteral("login"), expired);
+        m_fake->service().script(QStringLiteral("login"),
+                                 FakeService::answer(401, QJ("{'message':'Unauthenticated.'}")));
         awaitTask(CacheHelper::save(QStringLiteral("token"), QStringLiteral("old")));
         type(QStringLiteral("a"), QStringLiteral("b"));
         QTest::mouseClick(m_form->loginButton(), Qt::LeftButton);
@@ -169,10 +167,8 @@ private Q_SLOTS:
         slow.delay = 300ms;  // then the real answer: a success
         m_fake->service().script(QStringLiteral("login"), slow);
         // The home screen fetches its subjects without a session; a 401 would leave it.
-        ScriptedReply subjects;
-        subjects.status = 200;
-        subjects.body = QJ("{'data':[]}");
-        m_fake->service().script(QStringLiteral("subjects/user"), subjects);
+        m_fake->service().script(QStringLiteral("subjects/user"),
+                                 FakeService::answer(200, QJ("{'data':[]}")));
         type(FakeService::kUsername, FakeService::kPassword);
         QPointer<AuthCubit> cubit = m_screen->cubit();
         QTest::mouseClick(m_form->loginButton(), Qt::LeftButton);

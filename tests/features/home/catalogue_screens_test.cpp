@@ -202,10 +202,7 @@ private Q_SLOTS:
     void reloadFromTheErrorPanelShowsLoadingThenTheList() {
         start();
         const ScreenKind kind = screenKind(QStringLiteral("units"));
-        ScriptedReply broken;
-        broken.status = 404;
-        broken.body = QJ("{'message':'gone'}");
-        m_fake->service().script(kind.route, broken);
+        m_fake->service().script(kind.route, FakeService::answer(404, QJ("{'message':'gone'}")));
         CatalogueList* list = open(kind);
         QVERIFY(list);
         QTRY_COMPARE(list->panel(), Panel::Error);
@@ -282,10 +279,8 @@ private Q_SLOTS:
         start();
         script(QStringLiteral("lessons/unit"),
                QJ("{'data':[{'id':7,'name':'Seven','progress':false}]}"));
-        ScriptedReply rejected;
-        rejected.status = 422;
-        rejected.body = QJ("{'message':'not now'}");
-        m_fake->service().script(QStringLiteral("lessons/progress"), rejected);
+        m_fake->service().script(QStringLiteral("lessons/progress"),
+                                 FakeService::answer(422, QJ("{'message':'not now'}")));
         CatalogueList* list = open(screenKind(QStringLiteral("lessons")));
         QVERIFY(list);
         QTRY_COMPARE(list->panel(), Panel::List);
@@ -448,10 +443,7 @@ private:
     }
 
     void script(const QString& route, const QByteArray& body) {
-        ScriptedReply reply;
-        reply.status = 200;
-        reply.body = body;
-        m_fake->service().script(route, reply);
+        m_fake->service().script(route, FakeService::answer(200, body));
     }
 
     // Opens the screen over a plain first screen, so it has its title bar, and gives its list.

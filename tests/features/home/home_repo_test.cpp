@@ -113,10 +113,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
-        ScriptedReply reply;
-        reply.status = status;
-        reply.body = body;
-        m_fake->service().script(route, reply);
+        m_fake->service().script(route, FakeService::answer(status, body));
         HomeRepoImpl repo;
         QString got;
         if (route == QLatin1String("subjects/user")) {

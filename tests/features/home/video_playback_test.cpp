@@ -126,9 +126,11 @@ private Q_SLOTS:
     void anAddressThatCannotBePlayedShowsTheFailedState() {
         m_fake->service().script(
             QStringLiteral("materials/lesson/video"),
-            reply(QStringLiteral("{\"data\":{\"id\":1,\"path\":\"%1/storage/videos/none.webm\"}}")
-                      .arg(m_fake->service().origin())
-                      .toUtf8()));
+            FakeService::answer(
+                200,
+                QStringLiteral("{\"data\":{\"id\":1,\"path\":\"%1/storage/videos/none.webm\"}}")
+                    .arg(m_fake->service().origin())
+                    .toUtf8()));
         open(QSize(800, 800));
         QTRY_VERIFY_WITH_TIMEOUT(m_panel->hasFailed(), 5000);
         QVERIFY(m_panel->findChild<QLabel*>(QStringLiteral("videoFailed"))->isVisible());
@@ -136,12 +138,6 @@ private Q_SLOTS:
     }
 
 private:
-    static ScriptedReply reply(const QByteArray& body) {
-        ScriptedReply scripted;
-        scripted.status = 200;
-        scripted.body = body;
-        return scripted;
-    }
     void open(QSize window) {
         LessonModel lesson;
         lesson.id = qint64(1001);

@@ -18,23 +18,6 @@ QString serialized(const boost::json::value& value) {
     return QString::fromStdString(boost::json::serialize(value));
 }
 
-ScriptedReply reply(int status, QByteArray body, QByteArray contentType = "application/json") {
-    ScriptedReply scripted;
-    scripted.status = status;
-    scripted.body = std::move(body);
-    scripted.contentType = std::move(contentType);
-    return scripted;
-}
-
-// A local port with nothing listening on it.
-quint16 closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 }  // namespace
 
 class DioHelperTest : public QObject {
@@ -47,7 +30,7 @@ private Q_SLOTS:
     void requestHeadersBeforeAndAfterSignIn() {
         FakeService fake;
         TestState::startClient(fake.baseUrl(), QJ("{'lang':'en'}"));
-        fake->script(QStringLiteral("subjects/user"), reply(200, QJ("{'data':[]}")));
+        fake->script(QStringLiteral("subjects/user"), FakeService::answer(200, QJ("{'data':[]}")));
         awaitTask(DioHelper::get(QStringLiteral("subjects/user")));
         fake->clearScripts();
 
@@ -127,7 +110,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         FakeService fake;
         TestState::startClient(fake.baseUrl(), QJ("{'lang':'ar'}"));
-        fake->script(QStringLiteral("subjects/user"), reply(status, body, contentType));
+        fake->script(QStringLiteral("subjects/user"),
+                     FakeService::answer(status, body, contentType));
         const DioResponse response = awaitTask(DioHelper::get(QStringLiteral("subjects/user")));
         QCOMPARE(response.statusCode, status);
         QCOMPARE(response.isJson(), json);
@@ -137,7 +121,7 @@ private Q_SLOTS:
     void redirectIsHandedBackNotFollowed() {
         FakeService fake;
         TestState::startClient(fake.baseUrl(), QJ("{'lang':'ar'}"));
-        ScriptedReply redirect = reply(302, QByteArray(), "text/html");
+        ScriptedReply redirect = FakeService::answer(302, QByteArray(), "text/html");
         const QByteArray target = fake.baseUrl().toString().toLatin1() + "subjects/user";
         redirect.extraHeaders = {{"Location", target}};
         fake->script(QStringLiteral("courses/user"), redirect);
@@ -156,7 +140,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         FakeService fake;
         TestState::startClient(fake.baseUrl(), QJ("{'lang':'ar'}"));
-        fake->script(QStringLiteral("subjects/user"), reply(status, QJ("{'message':'down'}")));
+        fake->script(QStringLiteral("subjects/user"),
+                     FakeService::answer(status, QJ("{'message':'down'}")));
         try {
             awaitTask(DioHelper::get(QStringLiteral("subjects/user")));
             QFAIL("a server error was handed back");
@@ -189,13 +174,13 @@ private Q_SLOTS:
         FakeService fake(certificate);
         QUrl base = fake.baseUrl();
         if (breakage == Breakage::RefusedConnection) {
-            base.setPort(closedPort());
+            base.setPort(FakeService::closedPort());
         }
         TestState::startClient(base, QJ("{'lang':'ar'}"));
         ScriptedReply scripted;
         scripted.dropConnection = breakage == Breakage::DroppedAfterRequest;
         if (breakage == Breakage::MalformedJson) {
-            scripted = reply(200, "{\"data\":");
+            scripted = FakeService::answer(200, "{\"data\":");
         }
         fake->script(QStringLiteral("login"), scripted);
         FormData form;
@@ -240,8 +225,8 @@ private Q_SLOTS:
     void queryParametersAndFormBodies() {
         FakeService fake;
         TestState::startClient(fake.baseUrl(), QJ("{'lang':'ar'}"));
-        fake->script(QStringLiteral("courses/user"), reply(200, QJ("{'data':[]}")));
-        fake->script(QStringLiteral("login"), reply(200, QJ("{}")));
+        fake->script(QStringLiteral("courses/user"), FakeService::answer(200, QJ("{'data':[]}")));
+        fake->script(QStringLiteral("login"), FakeService::answer(200, QJ("{}")));
         awaitTask(DioHelper::get(QStringLiteral("courses/user")));
         boost::json::object query{{"subject_id", 5}, {"tag", boost::json::array{"a", "b"}}};
         awaitTask(DioHelper::get(QStringLiteral("courses/user"), query));
