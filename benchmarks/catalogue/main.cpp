@@ -96,12 +96,9 @@ QByteArray subjectsBody(int count) {
 int serve(int subjects, int lessons) {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     FakeService service;
-    ScriptedReply reply;
-    reply.status = 200;
-    reply.body = subjectsBody(subjects);
-    service.service().script(QStringLiteral("subjects/user"), reply);
-    reply.body = lessonsBody(lessons);
-    service.service().script(QStringLiteral("lessons/unit"), reply);
+    service->script(QStringLiteral("subjects/user"),
+                    FakeService::answer(200, subjectsBody(subjects)));
+    service->script(QStringLiteral("lessons/unit"), FakeService::answer(200, lessonsBody(lessons)));
     std::printf("url %s\ntoken %s\n", qPrintable(service.baseUrl().toString()),
                 qPrintable(service.service().issueToken(FakeService::kUsername)));
     std::fflush(stdout);
