@@ -80,15 +80,9 @@ void CustomError::activate() {
 }
 
 void CustomError::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-        event->accept();
-        if (!event->isAutoRepeat()) {
-            activate();
-        }
-        return;
+    if (!TapAccessible::takeTapKey(event, [this] { activate(); })) {
+        QWidget::keyPressEvent(event);
     }
-    QWidget::keyPressEvent(event);
 }
 
 void CustomError::focusInEvent(QFocusEvent* event) {

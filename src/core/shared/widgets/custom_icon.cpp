@@ -71,15 +71,9 @@ void CustomIcon::paintEvent(QPaintEvent*) {
 }
 
 void CustomIcon::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (m_tappable && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        event->accept();
-        if (!event->isAutoRepeat()) {
-            Q_EMIT tapped();
-        }
-        return;
+    if (!m_tappable || !TapAccessible::takeTapKey(event, [this] { Q_EMIT tapped(); })) {
+        QWidget::keyPressEvent(event);
     }
-    QWidget::keyPressEvent(event);
 }
 
 void CustomIcon::focusInEvent(QFocusEvent* event) {

@@ -3,6 +3,7 @@
 #include "core/shared/widgets/custom_button.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
 
@@ -63,4 +64,16 @@ void TapAccessible::install() {
 void TapAccessible::markTapTarget(QWidget* widget) {
     install();
     widget->setProperty(kTapTargetProperty, true);
+}
+
+bool TapAccessible::takeTapKey(QKeyEvent* event, const std::function<void()>& tap) {
+    const int key = event->key();
+    if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) {
+        return false;
+    }
+    event->accept();
+    if (!event->isAutoRepeat()) {
+        tap();
+    }
+    return true;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAccessibleWidget>
+#include <functional>
+
+class QKeyEvent;
 
 // How assistive technology sees the kit's tap targets that are not Qt buttons (a tappable
 // CustomIcon, a TapLabel, the CustomError panel) and CustomButton, whose press action must be
@@ -20,4 +23,7 @@ public:
     static void install();
     // Marks `widget` as a tap target.
     static void markTapTarget(QWidget* widget);
+    // Space, Return and Enter tap a focused tap target, as they press a button. True when `event`
+    // is one of them (it is then accepted); `tap` runs unless the key repeats.
+    static bool takeTapKey(QKeyEvent* event, const std::function<void()>& tap);
 };

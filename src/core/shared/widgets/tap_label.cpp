@@ -55,15 +55,9 @@ void TapLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TapLabel::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-        event->accept();
-        if (!event->isAutoRepeat()) {
-            activate();
-        }
-        return;
+    if (!TapAccessible::takeTapKey(event, [this] { activate(); })) {
+        QLabel::keyPressEvent(event);
     }
-    QLabel::keyPressEvent(event);
 }
 
 void TapLabel::focusInEvent(QFocusEvent* event) {

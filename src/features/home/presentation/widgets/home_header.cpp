@@ -2,6 +2,7 @@
 
 #include "core/helper/app_helper.h"
 #include "core/helper/localization.h"
+#include "core/shared/widgets/tap_accessible.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
@@ -104,17 +105,8 @@ void HomeHeader::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void HomeHeader::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            if (!event->isAutoRepeat()) {
-                event->accept();
-                Q_EMIT tapped();
-            }
-            return;
-        default:
-            QWidget::keyPressEvent(event);
+    if (!TapAccessible::takeTapKey(event, [this] { Q_EMIT tapped(); })) {
+        QWidget::keyPressEvent(event);
     }
 }
 
