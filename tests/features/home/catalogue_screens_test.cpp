@@ -26,6 +26,7 @@
 #include "support/test_state.h"
 #include "support/test_window.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -364,6 +365,16 @@ private Q_SLOTS:
         // From the keyboard too.
         header->setFocus();
         QTest::keyClick(header, Qt::Key_Space);
+        QTRY_VERIFY(qobject_cast<ProfileScreen*>(m_navigator->currentScreen()));
+        AppNavigator::pop();
+        QTRY_COMPARE(m_navigator->currentScreen(), list->parentWidget());
+        // And for assistive technology: a button named by the greeting whose press opens it.
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(header);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::Button);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Welcome, Layan Ahmad"));
+        QVERIFY(face->actionInterface());
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(qobject_cast<ProfileScreen*>(m_navigator->currentScreen()));
         QCOMPARE(m_fake->requestsTo(QStringLiteral("/api/v1/subjects/user")).size(), 1);
     }

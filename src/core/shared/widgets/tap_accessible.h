@@ -5,11 +5,11 @@
 
 class QKeyEvent;
 
-// How assistive technology sees the kit's tap targets that are not Qt buttons (a tappable
-// CustomIcon, a TapLabel, the CustomError panel) and CustomButton, whose press action must be
-// refused while it is busy: a button whose press action does what a tap does. A widget opts in
-// with the property "tapTarget" set to true and a slot "activate()"; its accessible name is the
-// widget's accessibleName, else its text. A busy CustomButton reports the busy state.
+// How assistive technology sees the tap targets that are not Qt buttons (a tappable CustomIcon,
+// a TapLabel, the CustomError panel, the home header) and CustomButton, whose press action must
+// be refused while it is busy: a button whose press action does what a tap does. A widget opts
+// in with the property "tapTarget" set to true and a slot "activate()"; its accessible name is
+// the widget's accessibleName, else its text. A busy CustomButton reports the busy state.
 class TapAccessible : public QAccessibleWidget {
 public:
     explicit TapAccessible(QWidget* widget);

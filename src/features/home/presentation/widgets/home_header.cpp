@@ -45,6 +45,7 @@ HomeHeader::HomeHeader(const QString& name, QWidget* parent)
     setObjectName(QStringLiteral("homeHeader"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    TapAccessible::markTapTarget(this);
 
     const QFont font = AppTheme::font(AppSize::getSize(16), QFont::Medium);
     const int side = AppSize::size(48);
@@ -100,12 +101,16 @@ void HomeHeader::mouseReleaseEvent(QMouseEvent* event) {
     m_pressed = false;
     event->accept();
     if (tap) {
-        Q_EMIT tapped();
+        activate();
     }
 }
 
+void HomeHeader::activate() {
+    Q_EMIT tapped();
+}
+
 void HomeHeader::keyPressEvent(QKeyEvent* event) {
-    if (!TapAccessible::takeTapKey(event, [this] { Q_EMIT tapped(); })) {
+    if (!TapAccessible::takeTapKey(event, [this] { activate(); })) {
         QWidget::keyPressEvent(event);
     }
 }

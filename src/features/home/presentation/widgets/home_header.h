@@ -6,7 +6,7 @@ class QLabel;
 
 // The welcome header of the home screen: a tile with the student's initials and, next to it, the
 // greeting with the stored name. The whole header is one tap target that opens the profile, also
-// from the keyboard (Enter, Return or Space).
+// from the keyboard (Enter, Return or Space) and for assistive technology (a button).
 class HomeHeader : public QWidget {
     Q_OBJECT
 
@@ -19,6 +19,10 @@ public:
 
 Q_SIGNALS:
     void tapped();
+
+public Q_SLOTS:
+    // What a tap does; the accessible press action calls it.
+    void activate();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
