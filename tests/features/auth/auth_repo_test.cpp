@@ -138,34 +138,53 @@ private Q_SLOTS:
         }
     }
 
+    // A failed sign-in leaves the store as it was: no token, no user fields, earlier values kept.
     void tokenKinds_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("succeeds");
         QTest::addColumn<QString>("storedToken");  // empty: none stored
+        QTest::addColumn<QString>("name");         // the `name` key afterwards
         QTest::newRow("null token, still signed in")
-            << QJ("{'data':{'token':null,'user':{'name':'N'}}}") << true << "";
+            << QJ("{'data':{'token':null,'user':{'name':'N','id':7}}}") << true << ""
+            << "N";
         QTest::newRow("number token is not stored")
-            << QJ("{'data':{'token':5,'user':{'name':'N'}}}") << false << "";
-        QTest::newRow("user of the wrong kind after the token is stored")
-            << QJ("{'data':{'token':'t1','user':{'id':'7'}}}") << false << "t1";
-        QTest::newRow("no user object after the token is stored")
-            << QJ("{'data':{'token':'t2'}}") << false << "t2";
+            << QJ("{'data':{'token':5,'user':{'name':'N','id':7}}}") << false << ""
+            << "Earlier";
+        QTest::newRow("user of the wrong kind: token and user fields taken back")
+            << QJ("{'data':{'token':'t1','user':{'name':'N','id':'7'}}}") << false << ""
+            << "Earlier";
+        QTest::newRow("no user object: token taken back")
+            << QJ("{'data':{'token':'t2'}}") << false << ""
+            << "Earlier";
+        QTest::newRow("user not an object: token taken back")
+            << QJ("{'data':{'token':'t3','user':[1]}}") << false << ""
+            << "Earlier";
     }
     void tokenKinds() {
         QFETCH(QByteArray, body);
         QFETCH(bool, succeeds);
         QFETCH(QString, storedToken);
+        QFETCH(QString, name);
         FakeService fake;
-        TestState::startClient(fake.baseUrl(), QJ("{'lang':'ar'}"));
+        TestState::startClient(fake.baseUrl(), QJ("{'lang':'ar','name':'Earlier'}"));
         fake->script(QStringLiteral("login"), FakeService::answer(200, body));
         AuthRepoImpel repo;
         const Outcome<UserModel> outcome = awaitTask(repo.signIn(param("a", "b")));
         QCOMPARE(!outcome.isFailure(), succeeds);
         if (!succeeds) {
             QCOMPARE(failureMessage(outcome), Localization::text("failure.unexpected_error"));
+            QVERIFY(!CacheHelper::get(QStringLiteral("id")));
         }
         QCOMPARE(CacheHelper::getText(QStringLiteral("token")).value_or(QString()), storedToken);
         QCOMPARE(CacheHelper::get(QStringLiteral("token")).has_value(), !storedToken.isEmpty());
+        QCOMPARE(CacheHelper::getText(QStringLiteral("name")), name);
+
+        // The next start finds the same: a failed sign-in opens no home screen later.
+        CacheHelper::resetForTests();
+        awaitTask(CacheHelper::init());
+        QCOMPARE(CacheHelper::get(QStringLiteral("token")).has_value(), !storedToken.isEmpty());
+        QCOMPARE(CacheHelper::getText(QStringLiteral("name")), name);
+        QCOMPARE(CacheHelper::get(QStringLiteral("id")).has_value(), succeeds);
     }
 };
 

@@ -97,6 +97,14 @@ QCoro::Task<bool> CacheHelper::removeAll() {
     co_return co_await s_store->clear();
 }
 
+QCoro::Task<bool> CacheHelper::restore(QString key, std::optional<SettingValue> value) {
+    Q_ASSERT(s_store);
+    if (value) {
+        co_return co_await s_store->set(std::move(key), std::move(*value));
+    }
+    co_return co_await s_store->remove(std::move(key));
+}
+
 void CacheHelper::resetForTests() {
     if (!s_store) {
         return;

@@ -41,6 +41,9 @@ public:
     // Removes every key, the defaults included.
     static QCoro::Task<bool> removeAll();
 
+    // Puts back what get(key) gave earlier: that value, or no key at all when it gave nothing.
+    static QCoro::Task<bool> restore(QString key, std::optional<SettingValue> value);
+
     // Test hook: writes what is pending and forgets the opened store.
     static void resetForTests();
 

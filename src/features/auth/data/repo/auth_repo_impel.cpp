@@ -6,8 +6,35 @@
 #include "core/network/remote/apis/dio_helper.h"
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// What the store held under each key a sign-in writes, taken before the first write to it.
+using EarlierValues = std::vector<std::pair<QString, std::optional<SettingValue>>>;
+
+void remember(EarlierValues& earlier, const QString& key) {
+    for (const auto& entry : earlier) {
+        if (entry.first == key) {
+            return;
+        }
+    }
+    earlier.emplace_back(key, CacheHelper::get(key));
+}
+
+// A sign-in that fails half-way leaves no session behind: the token and user fields it stored are
+// taken back, and keys it overwrote get their earlier values.
+QCoro::Task<> putBack(EarlierValues earlier) {
+    for (auto& entry : earlier) {
+        co_await CacheHelper::restore(entry.first, std::move(entry.second));
+    }
+}
+
+}  // namespace
 
 QCoro::Task<Outcome<UserModel>> AuthRepoImpel::signIn(SignInParam param) {
+    EarlierValues earlier;
     std::exception_ptr caught;
     try {
         const boost::json::object fields = co_await param.toJson();
@@ -26,6 +53,7 @@ QCoro::Task<Outcome<UserModel>> AuthRepoImpel::signIn(SignInParam param) {
         // Only a text token is kept: nothing else could be sent back as a bearer token.
         if (const auto* token = data.if_contains("token"); token != nullptr && token->is_string()) {
             QString text = JsonValueText::toQString(token->get_string());
+            remember(earlier, QStringLiteral("token"));
             co_await CacheHelper::save(QStringLiteral("token"), std::move(text));
         }
         const auto* user = data.if_contains("user");
@@ -33,10 +61,15 @@ QCoro::Task<Outcome<UserModel>> AuthRepoImpel::signIn(SignInParam param) {
             throw std::runtime_error("the sign-in answer has no user object");
         }
         boost::json::object entries = user->get_object();
+        for (const auto& entry : entries) {
+            const auto key = entry.key();
+            remember(earlier, QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+        }
         co_await CacheHelper::map(std::move(entries));
         co_return Outcome<UserModel>::success(UserModel::fromJson(data));
     } catch (...) {
         caught = std::current_exception();
     }
+    co_await putBack(std::move(earlier));
     co_return Outcome<UserModel>::failure(ServerFailure::fromCatchError(caught));
 }
