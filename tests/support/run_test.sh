@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one test executable in a private home: its own settings, documents and runtime folders,
-# offscreen, and either no D-Bus session at all ("plain": the keychain is unreachable) or a private
-# D-Bus session with an unlocked gnome-keyring ("keyring").
+# offscreen, and either no D-Bus session at all ("plain": the keychain is unreachable), a private
+# D-Bus session with nothing on it but what the test registers ("bus"), or a private D-Bus session
+# with an unlocked gnome-keyring ("keyring").
 set -uo pipefail
 mode=$1
 shift
@@ -19,6 +20,9 @@ unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 case $mode in
 plain)
     "$@"
+    ;;
+bus)
+    dbus-run-session -- "$@"
     ;;
 keyring)
     # The keyring daemon lives on the private bus and goes away with it.

@@ -1,5 +1,6 @@
 #include "features/home/presentation/widgets/my_screen.h"
 
+#include "core/helper/display_inhibitor.h"
 #include "core/helper/localization.h"
 #include "core/helper/media_facility.h"
 #include "features/home/presentation/widgets/video_control_bar.h"
@@ -49,7 +50,9 @@ MyScreen::MyScreen(QString url, QWidget* parent)
       m_subtitle(new QLabel(this)),
       m_failedNotice(new QLabel(Localization::text(QStringLiteral("video.cannot_play")), this)),
       m_controls(new VideoControlBar(m_player, m_audio, this)),
-      m_controlsTimer(new QTimer(this)) {
+      m_controlsTimer(new QTimer(this)),
+      m_keepAwake(
+          new DisplayInhibitor(Localization::text(QStringLiteral("video.keep_awake")), this)) {
     setObjectName(QStringLiteral("myScreen"));
     setLayoutDirection(Qt::LeftToRight);
     setAutoFillBackground(true);
@@ -107,6 +110,7 @@ MyScreen::MyScreen(QString url, QWidget* parent)
                 if (status == QMediaPlayer::InvalidMedia) {
                     showFailed();
                 }
+                keepDisplayAwakeWhilePlaying();
             });
     connect(m_player, &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState state) {
@@ -116,6 +120,7 @@ MyScreen::MyScreen(QString url, QWidget* parent)
                 } else {
                     m_controlsTimer->stop();
                 }
+                keepDisplayAwakeWhilePlaying();
             });
 
     // The address goes to the player as it came; playback starts once the media has loaded.
@@ -132,6 +137,7 @@ MyScreen::~MyScreen() {
     // The window is left alone here: it may be half destroyed already. Whoever closes the panel
     // calls leaveFullScreen() first.
     // Silence first, then free the media; the player goes before the outputs it is bound to.
+    m_keepAwake->setActive(false);
     m_player->stop();
     delete m_player;
     m_player = nullptr;
@@ -179,6 +185,13 @@ void MyScreen::showFailed() {
     m_subtitle->hide();
     showControls();
     m_controlsTimer->stop();
+    keepDisplayAwakeWhilePlaying();
+}
+
+void MyScreen::keepDisplayAwakeWhilePlaying() {
+    // A failed item can still report the playing state; the end of the media stops the player.
+    m_keepAwake->setActive(m_player->playbackState() == QMediaPlayer::PlayingState && !m_failed &&
+                           m_player->mediaStatus() != QMediaPlayer::EndOfMedia);
 }
 
 void MyScreen::showControls() {

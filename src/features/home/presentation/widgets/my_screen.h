@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+class DisplayInhibitor;
 class QAudioOutput;
 class QKeyEvent;
 class QLabel;
@@ -18,6 +19,8 @@ class VideoSurface;
 // Over the picture: subtitles when the media has them, a "cannot play" notice when the media
 // fails, and the control bar, which hides after a few seconds without pointer movement while
 // the video plays.
+//
+// While the video plays (and only then) the display is kept awake.
 class MyScreen : public QWidget {
     Q_OBJECT
 
@@ -38,6 +41,7 @@ public:
     VideoControlBar* controlBar() const { return m_controls; }
     QLabel* subtitleLabel() const { return m_subtitle; }
     bool hasFailed() const { return m_failed; }
+    DisplayInhibitor* displayInhibitor() const { return m_keepAwake; }
     bool controlsShown() const;
 
     // The player's keyboard: Space/K play-pause, Left/Right seek 5 s, Up/Down volume, M mute,
@@ -65,6 +69,7 @@ private:
     void hideControlsIfIdle();
     void showFailed();
     void showSubtitle(const QString& text);
+    void keepDisplayAwakeWhilePlaying();
 
     QString m_url;
     QMediaPlayer* m_player;
@@ -74,6 +79,7 @@ private:
     QLabel* m_failedNotice;
     VideoControlBar* m_controls;
     QTimer* m_controlsTimer;
+    DisplayInhibitor* m_keepAwake;
     bool m_failed = false;
     bool m_madeFullScreen = false;
     bool m_wasMaximized = false;

@@ -1,0 +1,64 @@
+#include "support/lesson_video_fixture.h"
+
+#include "core/helper/media_facility.h"
+#include "core/network/local/cache/cache_helper.h"
+#include "support/await_task.h"
+#include "support/test_state.h"
+
+#include <QTest>
+
+bool LessonVideoFixture::mediaAvailable() {
+    MediaFacility::ready();
+    QMediaPlayer probe;
+    return probe.isAvailable();
+}
+
+LessonVideoFixture::LessonVideoFixture() : m_fake(std::make_unique<FakeService>()) {
+    TestState::startClient(m_fake->baseUrl(), TestState::json("{'lang':'ar'}"));
+    QString token = m_fake->service().issueToken(FakeService::kUsername);
+    awaitTask(CacheHelper::save(QStringLiteral("token"), std::move(token)));
+}
+
+LessonVideoFixture::~LessonVideoFixture() {
+    m_screen.reset();
+    TestState::reset();
+    m_fake.reset();
+}
+
+void LessonVideoFixture::serveVideoAt(const QString& path) {
+    m_fake->service().script(
+        QStringLiteral("materials/lesson/video"),
+        FakeService::answer(
+            200, QStringLiteral("{\"data\":{\"id\":1,\"path\":\"%1\"}}").arg(path).toUtf8()));
+}
+
+bool LessonVideoFixture::open(QSize window) {
+    LessonModel lesson;
+    lesson.id = kLessonId;
+    lesson.name = kLessonName;
+    m_screen = std::make_unique<WindowsVideoScreen>(lesson);
+    m_screen->resize(window);
+    m_screen->show();
+    if (!QTest::qWaitForWindowExposed(m_screen.get()) ||
+        !QTest::qWaitFor([this] { return m_screen->playerPanel() != nullptr; })) {
+        return false;
+    }
+    m_panel = m_screen->playerPanel();
+    m_player = m_panel->player();
+    return true;
+}
+
+bool LessonVideoFixture::openPlaying(QSize window) {
+    return open(window) && QTest::qWaitFor([this] {
+               const auto status = m_player->mediaStatus();
+               return m_player->playbackState() == QMediaPlayer::PlayingState &&
+                      (status == QMediaPlayer::BufferedMedia ||
+                       status == QMediaPlayer::LoadedMedia) &&
+                      m_player->position() > 0;
+           }) &&
+           m_player->error() == QMediaPlayer::NoError && !m_panel->hasFailed();
+}
+
+void LessonVideoFixture::close() {
+    m_screen.reset();
+}

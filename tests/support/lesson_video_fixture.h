@@ -1,0 +1,48 @@
+#pragma once
+
+#include "features/home/presentation/screens/windows_video_screen.h"
+#include "features/home/presentation/widgets/my_screen.h"
+#include "support/fake_service.h"
+
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QSize>
+#include <memory>
+
+// A signed-in client talking to the in-process fake service, and the video screen of lesson 1001
+// ("مقدمة في المعادلات"), whose video is the committed demo file played through the real media
+// stack. Made in a test's init() and dropped in its cleanup().
+class LessonVideoFixture {
+public:
+    static inline const QString kLessonName = QStringLiteral("مقدمة في المعادلات");
+    static constexpr qint64 kLessonId = 1001;
+
+    // Whether this machine can play media at all; the reason goes to QSKIP when it cannot.
+    static bool mediaAvailable();
+
+    LessonVideoFixture();
+    ~LessonVideoFixture();
+    LessonVideoFixture(const LessonVideoFixture&) = delete;
+    LessonVideoFixture& operator=(const LessonVideoFixture&) = delete;
+
+    FakeService& fake() { return *m_fake; }
+    // Serves the lesson's video record with this address instead of the demo video's.
+    void serveVideoAt(const QString& path);
+
+    // Opens the screen in a window of that size and waits for the player panel; false on time-out.
+    bool open(QSize window);
+    // open(), then waits until the video is playing and its position has moved.
+    bool openPlaying(QSize window);
+    // Destroys the screen, as closing the window does.
+    void close();
+
+    WindowsVideoScreen* screen() const { return m_screen.get(); }
+    MyScreen* panel() const { return m_panel; }
+    QMediaPlayer* player() const { return m_player; }
+
+private:
+    std::unique_ptr<FakeService> m_fake;
+    std::unique_ptr<WindowsVideoScreen> m_screen;
+    QPointer<MyScreen> m_panel;
+    QPointer<QMediaPlayer> m_player;
+};
