@@ -123,6 +123,48 @@ private Q_SLOTS:
         QVERIFY(m_panel->controlsShown());  // never while paused
     }
 
+    void goingToTheBackgroundPausesUntilThePlayerIsPressed_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("pauses");
+        QTest::newRow("minimised") << "minimise" << true;
+        QTest::newRow("hidden") << "hide" << true;
+        QTest::newRow("another window takes the focus") << "focus elsewhere" << false;
+    }
+    void goingToTheBackgroundPausesUntilThePlayerIsPressed() {
+        QFETCH(QString, how);
+        QFETCH(bool, pauses);
+        openPlaying(QSize(1280, 720));
+        QWidget other;
+        if (how == QStringLiteral("minimise")) {
+            m_screen->showMinimized();
+        } else if (how == QStringLiteral("hide")) {
+            m_screen->hide();
+        } else {
+            m_screen->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_screen.get()));
+            other.resize(200, 200);
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        if (pauses) {
+            QTRY_COMPARE(m_player->playbackState(), QMediaPlayer::PausedState);
+        }
+        m_screen->showNormal();
+        m_screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(m_screen.get()));
+        const qint64 before = m_player->position();
+        QTest::qWait(600);
+        if (pauses) {
+            // Back on screen, the lesson waits for the student.
+            QCOMPARE(m_player->playbackState(), QMediaPlayer::PausedState);
+            QCOMPARE(m_player->position(), before);
+            m_player->play();
+        }
+        QCOMPARE(m_player->playbackState(), QMediaPlayer::PlayingState);
+        QTRY_VERIFY(m_player->position() > before + 200);
+    }
+
     void anAddressThatCannotBePlayedShowsTheFailedState() {
         m_fake->service().script(
             QStringLiteral("materials/lesson/video"),

@@ -151,6 +151,35 @@ bool MyScreen::controlsShown() const {
     return m_controls->isVisible();
 }
 
+void MyScreen::showEvent(QShowEvent* event) {
+    watchWindow();
+    QWidget::showEvent(event);
+}
+
+void MyScreen::watchWindow() {
+    QWidget* top = window();
+    if (top == m_watchedWindow || top == this) {
+        return;
+    }
+    if (m_watchedWindow) {
+        m_watchedWindow->removeEventFilter(this);
+    }
+    m_watchedWindow = top;
+    top->installEventFilter(this);
+}
+
+bool MyScreen::eventFilter(QObject* watched, QEvent* event) {
+    // Minimised or hidden, the program is in the background: the lesson waits for the student,
+    // who presses play on coming back. Losing the focus to another window is not enough.
+    if (watched == m_watchedWindow &&
+        (event->type() == QEvent::Hide ||
+         (event->type() == QEvent::WindowStateChange && m_watchedWindow->isMinimized())) &&
+        m_player->playbackState() == QMediaPlayer::PlayingState) {
+        m_player->pause();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void MyScreen::resizeEvent(QResizeEvent*) {
     layOut();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -20,7 +21,8 @@ class VideoSurface;
 // fails, and the control bar, which hides after a few seconds without pointer movement while
 // the video plays.
 //
-// While the video plays (and only then) the display is kept awake.
+// While the video plays (and only then) the display is kept awake. When the window is minimised
+// or hidden the video pauses, and it stays paused when the window comes back.
 class MyScreen : public QWidget {
     Q_OBJECT
 
@@ -58,6 +60,8 @@ public:
     bool isFullScreen() const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -70,6 +74,7 @@ private:
     void showFailed();
     void showSubtitle(const QString& text);
     void keepDisplayAwakeWhilePlaying();
+    void watchWindow();
 
     QString m_url;
     QMediaPlayer* m_player;
@@ -80,6 +85,7 @@ private:
     VideoControlBar* m_controls;
     QTimer* m_controlsTimer;
     DisplayInhibitor* m_keepAwake;
+    QPointer<QWidget> m_watchedWindow;
     bool m_failed = false;
     bool m_madeFullScreen = false;
     bool m_wasMaximized = false;
