@@ -48,3 +48,4 @@ orvane_add_test(window_geometry_test SOURCES core/helper/window_geometry_test.cp
 orvane_add_test(sign_in_keyboard_test SOURCES features/auth/sign_in_keyboard_test.cpp)
 orvane_add_test(kit_keyboard_test SOURCES core/shared/widgets/kit_keyboard_test.cpp)
 orvane_add_test(display_awake_test BUS SOURCES features/home/display_awake_test.cpp)
+orvane_add_test(media_controls_test BUS SOURCES features/home/media_controls_test.cpp)

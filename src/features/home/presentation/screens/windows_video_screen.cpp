@@ -2,6 +2,7 @@
 
 #include "core/helper/app_navigator.h"
 #include "core/helper/json_fields.h"
+#include "core/helper/mpris_service.h"
 #include "core/shared/widgets/circular_progress.h"
 #include "core/shared/widgets/custom_error.h"
 #include "core/shared/widgets/navigator.h"
@@ -10,6 +11,7 @@
 #include "features/home/presentation/controllers/home_cubit.h"
 #include "features/home/presentation/widgets/my_screen.h"
 #include "features/home/presentation/widgets/video_app_bar.h"
+#include "features/home/presentation/widgets/video_control_bar.h"
 
 #include <QEasingCurve>
 #include <QGuiApplication>
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWindow>
+#include <iterator>
 
 WindowsVideoScreen::WindowsVideoScreen(LessonModel lesson, QWidget* parent)
     : QWidget(parent),
@@ -100,6 +103,10 @@ void WindowsVideoScreen::firstDrawing() {
     m_cubit = makeHolder<HomeCubit>(std::make_shared<HomeRepoImpl>());
     m_cubit->provideTo(this);
     connect(m_cubit.get(), &HomeCubit::stateEmitted, this, &WindowsVideoScreen::drawState);
+    m_mediaControls = new MprisService(
+        m_lesson.name.value_or(QString()), JsonFields::decimalText(m_lesson.id),
+        QList<qreal>(std::begin(VideoControlBar::kSpeeds), std::end(VideoControlBar::kSpeeds)),
+        this, this);
     fetchVideo();
 }
 
@@ -163,7 +170,9 @@ void WindowsVideoScreen::drawState() {
             if (m_cubit->video().has_value()) {
                 path = m_cubit->video()->path.value_or(QString());
             }
-            m_content = new MyScreen(path, m_box);
+            auto* panel = new MyScreen(path, m_box);
+            m_mediaControls->setPlayer(panel->player());
+            m_content = panel;
             break;
         }
         case BoxKind::Empty:
@@ -412,6 +421,9 @@ void WindowsVideoScreen::closeScreen(bool releasePanelNow) {
         // A fetch in flight keeps the holder alive; its later emissions are refused.
         m_cubit->close();
     }
+    // The desktop's media controls let go of the lesson at once.
+    delete m_mediaControls;
+    m_mediaControls = nullptr;
     if (releasePanelNow) {
         if (MyScreen* panel = playerPanel()) {
             panel->leaveFullScreen();

@@ -8,6 +8,7 @@
 
 class CircularProgress;
 class HomeCubit;
+class MprisService;
 class MyScreen;
 class Navigator;
 class QScrollArea;
@@ -24,6 +25,8 @@ class VideoAppBar;
 // while the pointer is near it; tall (a square included) puts a 16:9 video box under the
 // navigator's ordinary title bar. The holder and the panel survive layout changes, so playback
 // goes on.
+//
+// While it is open, the desktop's media controls and the keyboard's media keys drive its player.
 class WindowsVideoScreen : public QWidget {
     Q_OBJECT
 
@@ -55,6 +58,8 @@ public:
     // The slide's progress, 0 (hidden) to 1 (in place).
     double appBarSlideValue() const { return m_slideValue; }
     bool isClosed() const { return m_closed; }
+    // What the desktop's media controls talk to; null before the first drawing and once closed.
+    MprisService* mediaControls() const { return m_mediaControls; }
 
 Q_SIGNALS:
     // A request to the platform's system interface; nothing listens on a desktop.
@@ -104,6 +109,7 @@ private:
     VideoAppBar* m_appBar;
     QVariantAnimation* m_appBarAnimController;
     QTimer* m_hideTimer;
+    MprisService* m_mediaControls = nullptr;
     double m_slideValue = 0;
     bool m_slidingForward = true;
     bool m_isAppBarVisible = false;

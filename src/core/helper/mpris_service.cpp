@@ -1,0 +1,310 @@
+#include "core/helper/mpris_service.h"
+
+#include "core/helper/mpris_player_adaptor.h"
+#include "core/helper/mpris_root_adaptor.h"
+
+#include <QAudioOutput>
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDebug>
+#include <QMediaPlayer>
+#include <QWidget>
+
+namespace {
+
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
+constexpr qint64 kUsPerMs = 1000;
+
+}  // namespace
+
+MprisService::MprisService(QString title, const QString& trackKey, QList<qreal> rates,
+                           QWidget* window, QObject* parent)
+    : QObject(parent),
+      m_bus(QDBusConnection::sessionBus()),
+      m_title(std::move(title)),
+      m_trackId(trackIdFor(trackKey)),
+      m_rates(std::move(rates)),
+      m_window(window) {
+    setObjectName(QStringLiteral("mprisService"));
+    if (m_rates.isEmpty()) {
+        m_rates << 1.0;
+    }
+    // The adaptors are children: the bus finds them on this object.
+    new MprisRootAdaptor(this);
+    auto* player = new MprisPlayerAdaptor(this);
+    connect(this, &MprisService::seeked, player, &MprisPlayerAdaptor::Seeked);
+    own();
+}
+
+MprisService::~MprisService() {
+    if (!m_ownedName.isEmpty()) {
+        m_bus.unregisterService(m_ownedName);
+    }
+    if (m_objectRegistered) {
+        m_bus.unregisterObject(kObjectPath);
+    }
+}
+
+void MprisService::own() {
+    if (!m_bus.isConnected()) {
+        qInfo().noquote() << "Media keys and desktop media controls are not offered: there is no "
+                             "session bus";
+        return;
+    }
+    if (!m_bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors)) {
+        qInfo().noquote() << "Media controls not offered:" << m_bus.lastError().message();
+        return;
+    }
+    m_objectRegistered = true;
+    // Another Orvane may be playing already; the convention then is a name of its own per
+    // process, which media controls list beside the first.
+    const QString instance =
+        kServiceName + QStringLiteral(".instance%1").arg(QCoreApplication::applicationPid());
+    for (const QString& name : {kServiceName, instance}) {
+        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+            m_bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
+                                               QDBusConnectionInterface::DontAllowReplacement);
+        if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+            m_ownedName = name;
+            return;
+        }
+    }
+    qInfo().noquote() << "Media controls not offered: the bus name" << kServiceName
+                      << "could not be had";
+}
+
+QDBusObjectPath MprisService::trackIdFor(const QString& trackKey) {
+    if (trackKey.isEmpty()) {
+        return QDBusObjectPath(kNoTrack);
+    }
+    QString element;
+    for (const QChar c : trackKey) {
+        const bool allowed = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                             (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                             (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        element += allowed ? c : QLatin1Char('_');
+    }
+    return QDBusObjectPath(QStringLiteral("/app/orvane/Orvane/track/") + element);
+}
+
+qreal MprisService::nearestRate(const QList<qreal>& rates, qreal requested) {
+    qreal best = rates.isEmpty() ? 1.0 : rates.constFirst();
+    for (const qreal rate : rates) {
+        if (qAbs(rate - requested) < qAbs(best - requested)) {
+            best = rate;
+        }
+    }
+    return best;
+}
+
+void MprisService::setPlayer(QMediaPlayer* player) {
+    if (m_player == player) {
+        return;
+    }
+    if (m_player) {
+        disconnect(m_player, nullptr, this, nullptr);
+    }
+    m_player = player;
+    if (player != nullptr) {
+        const auto status = [this] { announcePlayer({QStringLiteral("PlaybackStatus")}); };
+        connect(player, &QMediaPlayer::playbackStateChanged, this, status);
+        connect(player, &QMediaPlayer::errorOccurred, this, status);
+        connect(player, &QMediaPlayer::playbackRateChanged, this,
+                [this] { announcePlayer({QStringLiteral("Rate")}); });
+        connect(player, &QMediaPlayer::durationChanged, this,
+                [this] { announcePlayer({QStringLiteral("Metadata")}); });
+        connect(player, &QMediaPlayer::seekableChanged, this,
+                [this] { announcePlayer({QStringLiteral("CanSeek")}); });
+        if (QAudioOutput* audio = player->audioOutput()) {
+            connect(audio, &QAudioOutput::volumeChanged, this,
+                    [this] { announcePlayer({QStringLiteral("Volume")}); });
+        }
+        // A player that goes first leaves the controls with nothing to act on.
+        connect(player, &QObject::destroyed, this, [this] {
+            announcePlayer({QStringLiteral("PlaybackStatus"), QStringLiteral("CanPlay"),
+                            QStringLiteral("CanPause"), QStringLiteral("CanSeek")});
+        });
+    }
+    announcePlayer({QStringLiteral("PlaybackStatus"), QStringLiteral("Metadata"),
+                    QStringLiteral("Rate"), QStringLiteral("Volume"), QStringLiteral("CanPlay"),
+                    QStringLiteral("CanPause"), QStringLiteral("CanSeek")});
+}
+
+QMediaPlayer* MprisService::player() const {
+    return m_player;
+}
+
+bool MprisService::hasPlayer() const {
+    return m_player != nullptr;
+}
+
+void MprisService::announcePlayer(const QStringList& properties) {
+    QVariantMap changed;
+    for (const QString& name : properties) {
+        if (name == QStringLiteral("PlaybackStatus")) {
+            changed.insert(name, playbackStatus());
+        } else if (name == QStringLiteral("Metadata")) {
+            changed.insert(name, metadata());
+        } else if (name == QStringLiteral("Rate")) {
+            changed.insert(name, rate());
+        } else if (name == QStringLiteral("Volume")) {
+            changed.insert(name, volume());
+        } else if (name == QStringLiteral("CanSeek")) {
+            changed.insert(name, canSeek());
+        } else {
+            // CanPlay and CanPause: whether there is a player.
+            changed.insert(name, hasPlayer());
+        }
+    }
+    announce(kPlayerInterface, changed);
+}
+
+void MprisService::announce(const QString& interface, const QVariantMap& changed) {
+    if (m_ownedName.isEmpty()) {
+        return;
+    }
+    QDBusMessage signal = QDBusMessage::createSignal(kObjectPath, kPropertiesInterface,
+                                                     QStringLiteral("PropertiesChanged"));
+    signal << interface << changed << QStringList();
+    m_bus.send(signal);
+}
+
+QString MprisService::playbackStatus() const {
+    if (!m_player || m_player->error() != QMediaPlayer::NoError) {
+        return QStringLiteral("Stopped");
+    }
+    switch (m_player->playbackState()) {
+        case QMediaPlayer::PlayingState:
+            return QStringLiteral("Playing");
+        case QMediaPlayer::PausedState:
+            return QStringLiteral("Paused");
+        case QMediaPlayer::StoppedState:
+            break;
+    }
+    return QStringLiteral("Stopped");
+}
+
+QVariantMap MprisService::metadata() const {
+    QVariantMap fields;
+    fields.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(m_trackId));
+    fields.insert(QStringLiteral("xesam:title"), m_title);
+    if (m_player && m_player->duration() > 0) {
+        fields.insert(QStringLiteral("mpris:length"),
+                      QVariant::fromValue<qlonglong>(m_player->duration() * kUsPerMs));
+    }
+    return fields;
+}
+
+qlonglong MprisService::positionUs() const {
+    return m_player ? m_player->position() * kUsPerMs : 0;
+}
+
+qreal MprisService::rate() const {
+    return m_player ? m_player->playbackRate() : 1.0;
+}
+
+void MprisService::setRate(qreal rate) {
+    if (!m_player) {
+        return;
+    }
+    // A rate of 0 is a pause to media controls.
+    if (rate <= 0) {
+        m_player->pause();
+        return;
+    }
+    m_player->setPlaybackRate(nearestRate(m_rates, rate));
+}
+
+qreal MprisService::minimumRate() const {
+    return m_rates.constFirst();
+}
+
+qreal MprisService::maximumRate() const {
+    return m_rates.constLast();
+}
+
+double MprisService::volume() const {
+    if (!m_player || m_player->audioOutput() == nullptr) {
+        return 1.0;
+    }
+    return m_player->audioOutput()->volume();
+}
+
+void MprisService::setVolume(double volume) {
+    if (m_player && m_player->audioOutput() != nullptr) {
+        m_player->audioOutput()->setVolume(static_cast<float>(qBound(0.0, volume, 1.0)));
+    }
+}
+
+bool MprisService::canSeek() const {
+    return m_player && m_player->isSeekable();
+}
+
+void MprisService::play() {
+    if (m_player) {
+        m_player->play();
+    }
+}
+
+void MprisService::pause() {
+    if (m_player) {
+        m_player->pause();
+    }
+}
+
+void MprisService::playPause() {
+    if (!m_player) {
+        return;
+    }
+    if (m_player->playbackState() == QMediaPlayer::PlayingState) {
+        m_player->pause();
+    } else {
+        m_player->play();
+    }
+}
+
+void MprisService::stop() {
+    if (m_player) {
+        m_player->stop();
+    }
+}
+
+void MprisService::seek(qlonglong offsetUs) {
+    if (!canSeek()) {
+        return;
+    }
+    qint64 target = qMax<qint64>(0, m_player->position() + offsetUs / kUsPerMs);
+    if (m_player->duration() > 0) {
+        target = qMin(target, m_player->duration());
+    }
+    seekTo(target);
+}
+
+void MprisService::setPosition(const QDBusObjectPath& trackId, qlonglong positionUs) {
+    // A request meant for another item, or outside this one, is ignored.
+    if (!canSeek() || trackId != m_trackId || positionUs < 0 ||
+        (m_player->duration() > 0 && positionUs > m_player->duration() * kUsPerMs)) {
+        return;
+    }
+    seekTo(positionUs / kUsPerMs);
+}
+
+void MprisService::seekTo(qint64 positionMs) {
+    m_player->setPosition(positionMs);
+    Q_EMIT seeked(positionMs * kUsPerMs);
+}
+
+void MprisService::raise() {
+    if (!m_window) {
+        return;
+    }
+    QWidget* top = m_window->window();
+    if (top->isMinimized()) {
+        top->setWindowState((top->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    }
+    top->show();
+    top->raise();
+    top->activateWindow();
+}
