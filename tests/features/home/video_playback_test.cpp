@@ -7,6 +7,7 @@
 #include "features/home/presentation/widgets/video_surface.h"
 #include "support/await_task.h"
 #include "support/fake_service.h"
+#include "support/paint_counter.h"
 #include "support/test_state.h"
 
 #include <QAudioOutput>
@@ -163,6 +164,26 @@ private Q_SLOTS:
         }
         QCOMPARE(m_player->playbackState(), QMediaPlayer::PlayingState);
         QTRY_VERIFY(m_player->position() > before + 200);
+    }
+
+    // Paused, the picture stays as it is: no frame arrives to be converted and the surface is
+    // not repainted, however long the pause lasts. Playing again draws new pictures.
+    void nothingIsRepaintedWhilePaused() {
+        openPlaying(QSize(1280, 720));
+        VideoSurface* surface = m_panel->surface();
+        QTRY_VERIFY(surface->picturesDrawn() > 0);
+        QVERIFY(surface->picturesDrawn() <= surface->framesReceived());
+        m_player->pause();
+        QTRY_COMPARE(m_player->playbackState(), QMediaPlayer::PausedState);
+        QTest::qWait(500);  // the controls that come back on a pause are drawn first
+        const PaintCounter* counter = new PaintCounter(surface);
+        const int pictures = surface->picturesDrawn();
+        QTest::qWait(1500);
+        QCOMPARE(counter->paints(), 0);
+        QCOMPARE(surface->picturesDrawn(), pictures);
+
+        m_player->play();
+        QTRY_VERIFY_WITH_TIMEOUT(surface->picturesDrawn() > pictures + 5, 5000);
     }
 
     void anAddressThatCannotBePlayedShowsTheFailedState() {

@@ -1,29 +1,102 @@
 #include "features/home/presentation/widgets/video_surface.h"
 
+#include <malloc.h>
+#include <QCoreApplication>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVideoSink>
+
+namespace {
+
+// Two frames show the same picture when they are the same moment of the same stream, as when a
+// backend hands the frame on screen over again.
+bool samePicture(const QVideoFrame& shown, const QVideoFrame& next) {
+    return shown.isValid() && next.isValid() && next.startTime() >= 0 &&
+           next.startTime() == shown.startTime() && next.endTime() == shown.endTime() &&
+           next.size() == shown.size() && next.pixelFormat() == shown.pixelFormat();
+}
+
+}  // namespace
 
 VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent), m_sink(new QVideoSink(this)) {
     setObjectName(QStringLiteral("videoSurface"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Frames arrive from the media pipeline's threads as queued signals; painting stays here.
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        m_frame = frame;
-        ++m_framesReceived;
-        update();
-    });
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, &VideoSurface::showFrame);
 }
 
-void VideoSurface::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (!m_frame.isValid()) {
+VideoSurface::~VideoSurface() {
+    // A lesson's decoding leaves tens of megabytes free inside the allocator's per-thread
+    // arenas, which it does not hand back by itself: once the player and its threads are gone,
+    // give them back to the system.
+    if (QCoreApplication::instance() != nullptr) {
+        QTimer::singleShot(kGiveBackMs, QCoreApplication::instance(), [] { malloc_trim(0); });
+    }
+}
+
+QRect VideoSurface::pictureRect() const {
+    if (!m_frame.isValid() || m_frame.size().isEmpty()) {
+        return {};
+    }
+    const QSize fitted = m_frame.size().scaled(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+}
+
+void VideoSurface::showFrame(const QVideoFrame& frame) {
+    ++m_framesReceived;
+    if (samePicture(m_frame, frame)) {
         return;
     }
-    QVideoFrame::PaintOptions options;
-    options.backgroundColor = Qt::black;
-    options.aspectRatioMode = Qt::KeepAspectRatio;
-    // Subtitles are drawn by the panel in its own style.
-    options.paintFlags = QVideoFrame::PaintOptions::DontDrawSubtitles;
-    m_frame.paint(&painter, QRectF(rect()), options);
+    const QRect before = pictureRect();
+    m_frame = frame;
+    m_pictureStale = true;
+    if (!m_frame.isValid()) {
+        // Playback stopped: the picture goes, and so does its memory.
+        m_picture = QImage();
+    }
+    const QRect after = pictureRect();
+    // Black bars that stay black need no repaint.
+    update(before == after ? after : rect());
+}
+
+bool VideoSurface::makePicture(const QSize& size) {
+    if (m_picture.size() != size || m_picture.format() != QImage::Format_RGB32) {
+        m_picture = QImage(size, QImage::Format_RGB32);
+    }
+    if (m_scaler.scale(m_frame, m_picture)) {
+        return true;
+    }
+    // Formats the scaler does not read go through the toolkit's conversion, then the same
+    // nearest-sample scaling.
+    const QImage whole = m_frame.toImage();
+    if (whole.isNull()) {
+        m_picture = QImage();
+        return false;
+    }
+    m_picture = whole.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                    .convertToFormat(QImage::Format_RGB32);
+    return true;
+}
+
+void VideoSurface::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect picture = pictureRect();
+    for (const QRect& bar : event->region() - picture) {
+        painter.fillRect(bar, Qt::black);
+    }
+    if (picture.isEmpty()) {
+        return;
+    }
+    if (m_pictureStale || m_picture.size() != picture.size()) {
+        m_pictureStale = false;
+        if (makePicture(picture.size())) {
+            ++m_picturesDrawn;
+        }
+    }
+    if (m_picture.isNull()) {
+        painter.fillRect(picture, Qt::black);
+        return;
+    }
+    painter.drawImage(picture.topLeft(), m_picture);
 }
