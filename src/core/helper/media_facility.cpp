@@ -69,6 +69,24 @@ void trustExtraAuthority() {
     }
 }
 
+// The toolkit's media backend watches every kind of device that GStreamer can list, which
+// loads the camera, capture-card and Vulkan plugins (and through Vulkan the GPU drivers and a
+// compiler, 40 MB that stay mapped for the rest of the run). A lesson player only needs the
+// sound outputs.
+void leaveOutDeviceProvidersOtherThanSound() {
+    GstRegistry* registry = gst_registry_get();
+    GList* providers = gst_registry_get_feature_list(registry, GST_TYPE_DEVICE_PROVIDER_FACTORY);
+    for (GList* item = providers; item != nullptr; item = item->next) {
+        auto* factory = GST_DEVICE_PROVIDER_FACTORY(item->data);
+        const gchar* classes =
+            gst_device_provider_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+        if (classes == nullptr || g_strstr_len(classes, -1, "Audio") == nullptr) {
+            gst_registry_remove_feature(registry, GST_PLUGIN_FEATURE(factory));
+        }
+    }
+    gst_plugin_feature_list_free(providers);
+}
+
 }  // namespace
 
 void MediaFacility::selectBackend() {
@@ -87,6 +105,13 @@ void MediaFacility::ready() {
     trustExtraAuthority();
 
     gst_init(nullptr, nullptr);
+    // The download buffer is a temporary file in the user's cache folder, which a new account
+    // may not have yet: without it no network video would play.
+    const gchar* cache = g_get_user_cache_dir();
+    if (g_mkdir_with_parents(cache, 0700) != 0) {
+        qWarning() << "Cannot make the cache folder" << cache << "that videos buffer into";
+    }
+    leaveOutDeviceProvidersOtherThanSound();
     GstElementFactory* factory = gst_element_factory_find("uridecodebin");
     if (factory == nullptr) {
         qWarning() << "GStreamer has no uridecodebin: network videos will not play";
