@@ -7,6 +7,7 @@
 #include "figure.h"
 #include "process_probe.h"
 
+#include <unistd.h>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,12 +16,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QSize>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <algorithm>
 #include <boost/json/value.hpp>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "core/helper/json_text.h"
@@ -147,6 +151,24 @@ Figure startup(int runs) {
     return figure;
 }
 
+// The private memory (pages this process alone maps) beside a Pss figure, under the same
+// targets, with RSS in the note: Pss moves with whatever else maps the same libraries.
+Figure privateMemory(const Figure& pss, double value, double reference, double rss,
+                     double referenceRss) {
+    Figure figure = pss;
+    figure.name.replace(QStringLiteral("(Pss)"), QStringLiteral("(private)"));
+    if (!figure.name.contains(QLatin1String("(private)"))) {
+        figure.name += QStringLiteral(", private");
+    }
+    figure.value = value;
+    figure.reference = reference;
+    figure.measured = pss.measured && value > 0 && (reference > 0 || pss.referenceName.isEmpty());
+    figure.note = QStringLiteral("Private_Clean + Private_Dirty; RSS %1 MiB against %2 MiB")
+                      .arg(rss, 0, 'f', 1)
+                      .arg(referenceRss, 0, 'f', 1);
+    return figure;
+}
+
 // (2) Pss once the screen has settled, against the bare window: the sign-in screen, the home
 // screen with 1 000 subjects and the 10 000-lesson list scrolled to its end. Runs alternate.
 QList<Figure> memory(int runs) {
@@ -155,22 +177,32 @@ QList<Figure> memory(int runs) {
         QString program;
         QStringList arguments;
         QList<double> values;
+        QList<double> privates;
+        QList<double> rss;
     };
     QList<Screen> screens{
         {QStringLiteral("2. Memory (Pss), sign-in screen"),
          QStringLiteral("orvane-bench-app"),
          {QStringLiteral("memory")},
+         {},
+         {},
          {}},
         {QStringLiteral("2. Memory (Pss), home with 1 000 subjects"),
          QStringLiteral("orvane-bench-catalogue"),
          {QStringLiteral("memory"), QStringLiteral("home")},
+         {},
+         {},
          {}},
         {QStringLiteral("2. Memory (Pss), 10 000 lessons scrolled to the end"),
          QStringLiteral("orvane-bench-catalogue"),
          {QStringLiteral("memory"), QStringLiteral("lessons")},
+         {},
+         {},
          {}},
     };
     QList<double> bare;
+    QList<double> barePrivate;
+    QList<double> bareRss;
     for (int i = 0; i < runs; ++i) {
         for (Screen& screen : screens) {
             const ChildResult child = runChild(sibling(screen.program), screen.arguments, 60000);
@@ -179,6 +211,8 @@ QList<Figure> memory(int runs) {
                 continue;
             }
             screen.values << child.values[QStringLiteral("pss_kib")] / 1024.0;
+            screen.privates << child.values.value(QStringLiteral("private_kib")) / 1024.0;
+            screen.rss << child.values.value(QStringLiteral("rss_kib")) / 1024.0;
         }
         const ChildResult child = runChild(sibling(QStringLiteral("orvane-bench-bare")),
                                            {QStringLiteral("memory")}, 30000);
@@ -187,6 +221,8 @@ QList<Figure> memory(int runs) {
             continue;
         }
         bare << child.values[QStringLiteral("pss_kib")] / 1024.0;
+        barePrivate << child.values.value(QStringLiteral("private_kib")) / 1024.0;
+        bareRss << child.values.value(QStringLiteral("rss_kib")) / 1024.0;
     }
     QList<Figure> figures;
     for (const Screen& screen : screens) {
@@ -200,6 +236,8 @@ QList<Figure> memory(int runs) {
             figure.note += QStringLiteral("; the service runs in a process of its own");
         }
         figures << figure;
+        figures << privateMemory(figure, median(screen.privates), median(barePrivate),
+                                 median(screen.rss), median(bareRss));
     }
     return figures;
 }
@@ -349,6 +387,245 @@ QList<Figure> idle(int seconds, const QString& screen, const QString& program,
     return {cpu, timers};
 }
 
+// The learning service for the video figures, in a process of its own for the whole run, so
+// that the app and its references fetch the same address from the same server.
+struct VideoService {
+    std::unique_ptr<QProcess> process;
+    QString baseUrl;
+    QString token;
+    QString mediaUrl() const {
+        return QUrl(baseUrl)
+            .resolved(QUrl(QStringLiteral("/storage/videos/lesson.mp4")))
+            .toString();
+    }
+};
+
+std::optional<VideoService> startVideoService(const QString& video) {
+    VideoService service;
+    service.process = std::make_unique<QProcess>();
+    service.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    service.process->setProcessEnvironment(env);
+    service.process->start(sibling(QStringLiteral("orvane-bench-video")),
+                           {QStringLiteral("serve"), video});
+    while (service.baseUrl.isEmpty() || service.token.isEmpty()) {
+        if (!service.process->canReadLine() && !service.process->waitForReadyRead(30000)) {
+            warn(QStringLiteral("the video service did not start"));
+            return std::nullopt;
+        }
+        while (service.process->canReadLine()) {
+            const QString line = QString::fromUtf8(service.process->readLine()).trimmed();
+            if (line.startsWith(QLatin1String("url "))) {
+                service.baseUrl = line.mid(4);
+            } else if (line.startsWith(QLatin1String("token "))) {
+                service.token = line.mid(6);
+            }
+        }
+    }
+    return service;
+}
+
+// CPU time of a gst-launch-1.0 pipeline that decodes the file, converts and scales it to the
+// picture's size and shows it with ximagesink (audio to the default sink), over `seconds` after a
+// warm-up second; -1 when it cannot run.
+double gstreamerCpuSeconds(const QString& video, QSize picture, int seconds) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("gst-launch-1.0"),
+                  {QStringLiteral("-q"),
+                   QStringLiteral("filesrc"),
+                   QStringLiteral("location=") + video,
+                   QStringLiteral("!"),
+                   QStringLiteral("decodebin"),
+                   QStringLiteral("name=d"),
+                   QStringLiteral("d."),
+                   QStringLiteral("!"),
+                   QStringLiteral("queue"),
+                   QStringLiteral("!"),
+                   QStringLiteral("videoconvert"),
+                   QStringLiteral("!"),
+                   QStringLiteral("videoscale"),
+                   QStringLiteral("!"),
+                   QStringLiteral("video/x-raw,width=%1,height=%2")
+                       .arg(picture.width())
+                       .arg(picture.height()),
+                   QStringLiteral("!"),
+                   QStringLiteral("ximagesink"),
+                   QStringLiteral("d."),
+                   QStringLiteral("!"),
+                   QStringLiteral("queue"),
+                   QStringLiteral("!"),
+                   QStringLiteral("audioconvert"),
+                   QStringLiteral("!"),
+                   QStringLiteral("audioresample"),
+                   QStringLiteral("!"),
+                   QStringLiteral("autoaudiosink")});
+    if (!process.waitForStarted(10000)) {
+        warn(QStringLiteral("gst-launch-1.0 did not start (gstreamer1.0-tools)"));
+        return -1;
+    }
+    const auto cpuTicks = [&process]() -> qint64 {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(process.processId()));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            return -1;
+        }
+        // The fields after the command's name, which ends with the last ')'.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+    };
+    QThread::msleep(2000);
+    const qint64 before = cpuTicks();
+    QThread::msleep(ulong(seconds) * 1000);
+    const qint64 after = cpuTicks();
+    const bool ran = process.state() == QProcess::Running;
+    process.kill();
+    process.waitForFinished();
+    if (!ran || before < 0 || after < 0) {
+        warn(QStringLiteral("the GStreamer pipeline ended early"));
+        return -1;
+    }
+    return double(after - before) / double(sysconf(_SC_CLK_TCK));
+}
+
+// (7) CPU of the whole process over 10 s of playback, in a 1280 x 720 window and full screen,
+// against the plain Qt player and the GStreamer pipeline; (9) the memory of the window run.
+QList<Figure> playback(const VideoService& service, const QString& video, int seconds) {
+    QList<Figure> figures;
+    Figure memoryPss{QStringLiteral("9. Memory while playing (Pss), 1280×720 window"),
+                     QStringLiteral("MiB"), QStringLiteral("plain Qt player"), 1.2};
+    Figure memoryPrivate = memoryPss;
+    for (const bool fullScreen : {false, true}) {
+        const QString where =
+            fullScreen ? QStringLiteral("full screen") : QStringLiteral("1280×720 window");
+        const QString width = fullScreen ? QStringLiteral("0") : QStringLiteral("1280");
+        const QString height = fullScreen ? QStringLiteral("0") : QStringLiteral("720");
+        const ChildResult app = runChild(sibling(QStringLiteral("orvane-bench-video")),
+                                         {QStringLiteral("play"), service.baseUrl, service.token,
+                                          width, height, QString::number(seconds)},
+                                         (seconds + 90) * 1000);
+        const ChildResult qt = runChild(
+            sibling(QStringLiteral("orvane-bench-qtplayer")),
+            {QStringLiteral("play"), service.mediaUrl(), width, height, QString::number(seconds)},
+            (seconds + 90) * 1000);
+        const QSize picture(int(app.values.value(QStringLiteral("picture_width"))),
+                            int(app.values.value(QStringLiteral("picture_height"))));
+        const double gst = app.ok ? gstreamerCpuSeconds(video, picture, seconds) : -1;
+        Figure cpu{QStringLiteral("7. Playback CPU per %1 s, %2").arg(seconds).arg(where),
+                   QStringLiteral("s"), QStringLiteral("plain Qt player"), 1.0};
+        Figure againstGst{QStringLiteral("7. Playback CPU per %1 s, %2, against GStreamer")
+                              .arg(seconds)
+                              .arg(where),
+                          QStringLiteral("s"),
+                          QStringLiteral("gst-launch-1.0 decode, convert, scale, ximagesink"), 2.0};
+        if (!app.ok || !qt.ok) {
+            warn(app.error + qt.error);
+            figures << cpu << againstGst;
+            continue;
+        }
+        cpu.value = app.values.value(QStringLiteral("cpu_us")) / 1e6;
+        cpu.reference = qt.values.value(QStringLiteral("cpu_us")) / 1e6;
+        cpu.measured = true;
+        cpu.note = QStringLiteral(
+                       "%1×%2 picture; frames shown %3 of %4 decoded over %5 s of media "
+                       "(plain Qt player: %6 decoded over %7 s)")
+                       .arg(picture.width())
+                       .arg(picture.height())
+                       .arg(app.values.value(QStringLiteral("frames_shown")))
+                       .arg(app.values.value(QStringLiteral("frames_decoded")))
+                       .arg(app.values.value(QStringLiteral("media_ms")) / 1000.0, 0, 'f', 1)
+                       .arg(qt.values.value(QStringLiteral("frames_decoded")))
+                       .arg(qt.values.value(QStringLiteral("media_ms")) / 1000.0, 0, 'f', 1);
+        againstGst.value = cpu.value;
+        againstGst.reference = gst;
+        againstGst.measured = gst > 0;
+        againstGst.note = QStringLiteral("the same app run; the pipeline reads the file itself");
+        figures << cpu << againstGst;
+        if (!fullScreen) {
+            memoryPss.value = app.values.value(QStringLiteral("pss_kib")) / 1024.0;
+            memoryPss.reference = qt.values.value(QStringLiteral("pss_kib")) / 1024.0;
+            memoryPss.measured = memoryPss.value > 0 && memoryPss.reference > 0;
+            memoryPss.note = QStringLiteral("at the end of the playback runs above");
+            memoryPrivate =
+                privateMemory(memoryPss, app.values.value(QStringLiteral("private_kib")) / 1024.0,
+                              qt.values.value(QStringLiteral("private_kib")) / 1024.0,
+                              app.values.value(QStringLiteral("rss_kib")) / 1024.0,
+                              qt.values.value(QStringLiteral("rss_kib")) / 1024.0);
+        }
+    }
+    return figures << memoryPss << memoryPrivate;
+}
+
+// (8) From the tap on a lesson to its first painted frame, against the plain Qt player opening
+// the same address until its first frame arrives.
+Figure openToFirstFrame(const VideoService& service, int rounds) {
+    Figure figure{QStringLiteral("8. Open to first frame"), QStringLiteral("ms"),
+                  QStringLiteral("plain Qt player, same address"), 1.2};
+    const ChildResult app = runChild(
+        sibling(QStringLiteral("orvane-bench-video")),
+        {QStringLiteral("first-frame"), service.baseUrl, service.token, QString::number(rounds)},
+        300000);
+    const ChildResult qt = runChild(
+        sibling(QStringLiteral("orvane-bench-qtplayer")),
+        {QStringLiteral("first-frame"), service.mediaUrl(), QString::number(rounds)}, 300000);
+    if (!app.ok || !qt.ok) {
+        warn(app.error + qt.error);
+        return figure;
+    }
+    figure.value = app.values.value(QStringLiteral("first_frame_us")) / 1000.0;
+    figure.reference = qt.values.value(QStringLiteral("first_frame_us")) / 1000.0;
+    figure.measured = figure.value > 0 && figure.reference > 0;
+    figure.note =
+        QStringLiteral(
+            "median of %1 rounds each after a warm-up round; fastest %2 ms against %3 ms; the app "
+            "fetches the video record first and draws the frame, the reference stops at the "
+            "decoded frame")
+            .arg(rounds)
+            .arg(app.values.value(QStringLiteral("first_frame_min_us")) / 1000.0, 0, 'f', 0)
+            .arg(qt.values.value(QStringLiteral("first_frame_min_us")) / 1000.0, 0, 'f', 0);
+    return figure;
+}
+
+// (10) The lessons screen's memory before any lesson, and 5 s after leaving the last of five
+// lessons that each played for `seconds`.
+QList<Figure> memoryGivenBack(const VideoService& service, int rounds, int seconds) {
+    Figure pss{QStringLiteral("10. Memory given back after watching (Pss)"), QStringLiteral("MiB"),
+               QStringLiteral("lessons screen before any lesson"), 1.3};
+    const ChildResult app = runChild(sibling(QStringLiteral("orvane-bench-video")),
+                                     {QStringLiteral("return"), service.baseUrl, service.token,
+                                      QString::number(rounds), QString::number(seconds)},
+                                     rounds * (seconds + 40) * 1000 + 60000);
+    if (!app.ok) {
+        warn(app.error);
+        return {pss};
+    }
+    const auto mib = [&app](const QString& key) { return app.values.value(key) / 1024.0; };
+    const QString last = QStringLiteral("round%1_").arg(rounds);
+    QStringList pssRounds;
+    QStringList anonymousRounds;
+    for (int round = 1; round <= rounds; ++round) {
+        const QString prefix = QStringLiteral("round%1_").arg(round);
+        pssRounds << QString::number(mib(prefix + QStringLiteral("pss_kib")), 'f', 1);
+        anonymousRounds << QString::number(mib(prefix + QStringLiteral("anonymous_kib")), 'f', 1);
+    }
+    pss.value = mib(last + QStringLiteral("pss_kib"));
+    pss.reference = mib(QStringLiteral("before_pss_kib"));
+    pss.measured = pss.value > 0 && pss.reference > 0;
+    pss.note = QStringLiteral(
+                   "%1 rounds of tap, %2 s of 1080p playback, back, 5 s; Pss after each round: "
+                   "%3 MiB; anonymous memory %4 MiB before, then %5 MiB")
+                   .arg(rounds)
+                   .arg(seconds)
+                   .arg(pssRounds.join(QStringLiteral(", ")))
+                   .arg(mib(QStringLiteral("before_anonymous_kib")), 0, 'f', 1)
+                   .arg(anonymousRounds.join(QStringLiteral(", ")));
+    const Figure privateFigure = privateMemory(
+        pss, mib(last + QStringLiteral("private_kib")), mib(QStringLiteral("before_private_kib")),
+        mib(last + QStringLiteral("rss_kib")), mib(QStringLiteral("before_rss_kib")));
+    return {pss, privateFigure};
+}
+
 QString machine() {
     QString cpu;
     QFile info(QStringLiteral("/proc/cpuinfo"));
@@ -387,6 +664,12 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("only"),
                       QStringLiteral("Comma-separated figure numbers to run (default: all)."),
                       QStringLiteral("list")});
+    parser.addOption({QStringLiteral("video"),
+                      QStringLiteral("The 1080p lesson video for the video figures."),
+                      QStringLiteral("file")});
+    parser.addOption({QStringLiteral("play-seconds"),
+                      QStringLiteral("Playback measured in each video figure."),
+                      QStringLiteral("s"), QStringLiteral("10")});
     parser.process(app);
     QList<int> only;
     for (const QString& item :
@@ -422,6 +705,35 @@ int main(int argc, char* argv[]) {
         figures << idle(idleSeconds, QStringLiteral("lessons screen"),
                         QStringLiteral("orvane-bench-catalogue"),
                         {QStringLiteral("idle"), QStringLiteral("lessons")});
+    }
+
+    const QString video = parser.value(QStringLiteral("video"));
+    if (wanted(7) || wanted(8) || wanted(9) || wanted(10)) {
+        // One GStreamer plugin registry for every child (each has a scratch home).
+        QTemporaryDir registry;
+        qputenv("GST_REGISTRY", QFile::encodeName(registry.filePath(QStringLiteral("gst.bin"))));
+        std::optional<VideoService> service;
+        if (video.isEmpty() || !QFileInfo::exists(video)) {
+            warn(
+                QStringLiteral("no lesson video (--video, made by scripts/make-bench-video): "
+                               "the video figures are left out"));
+        } else {
+            service = startVideoService(video);
+        }
+        if (service) {
+            const int seconds = parser.value(QStringLiteral("play-seconds")).toInt();
+            if (wanted(7) || wanted(9)) {
+                figures << playback(*service, video, seconds);
+            }
+            if (wanted(8)) {
+                figures << openToFirstFrame(*service, 5);
+            }
+            if (wanted(10)) {
+                figures << memoryGivenBack(*service, 5, seconds);
+            }
+            service->process->kill();
+            service->process->waitForFinished();
+        }
     }
 
     std::printf("%s\n", qPrintable(Figure::textTable(figures)));

@@ -69,7 +69,10 @@ void ProbeSession::poll() {
 void ProbeSession::measure() {
     m_timer.disconnect();
     if (m_mode == Mode::Memory) {
-        print("pss_kib", ProcessProbe::pssKiB());
+        const ProcessProbe::Memory memory = ProcessProbe::memory();
+        print("pss_kib", memory.pssKiB);
+        print("private_kib", memory.privateKiB);
+        print("rss_kib", memory.rssKiB);
         QCoreApplication::quit();
         return;
     }

@@ -10,7 +10,8 @@
 // What a benchmark child process measures about itself, printed to stdout as "key value" lines
 // for the harness:
 //   startup  painted_ns: CLOCK_MONOTONIC when the first frame that counts is painted
-//   memory   pss_kib: Pss once the screen to measure has shown and settled
+//   memory   pss_kib, private_kib, rss_kib: memory once the screen to measure has shown and
+//            settled
 //   idle     cpu_ms, switches, timers_total, timers_own (and "timer <receiver>: n" lines) over
 //            the idle window, after the screen has shown and settled
 class ProbeSession : public QObject {

@@ -29,13 +29,26 @@ qint64 ProcessProbe::voluntarySwitches() {
     return usage.ru_nvcsw;
 }
 
-qint64 ProcessProbe::pssKiB() {
+ProcessProbe::Memory ProcessProbe::memory() {
+    Memory memory;
     QFile file(QStringLiteral("/proc/self/smaps_rollup"));
     if (!file.open(QIODevice::ReadOnly)) {
-        return -1;
+        return memory;
     }
-    static const QRegularExpression line(QStringLiteral("^Pss:\\s+(\\d+) kB$"),
-                                         QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = line.match(QString::fromLatin1(file.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+    const QString text = QString::fromLatin1(file.readAll());
+    const auto field = [&text](const char* name) -> qint64 {
+        const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB$").arg(QLatin1String(name)),
+                                      QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = line.match(text);
+        return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+    };
+    memory.pssKiB = field("Pss");
+    memory.rssKiB = field("Rss");
+    memory.anonymousKiB = field("Anonymous");
+    const qint64 clean = field("Private_Clean");
+    const qint64 dirty = field("Private_Dirty");
+    if (clean >= 0 && dirty >= 0) {
+        memory.privateKiB = clean + dirty;
+    }
+    return memory;
 }

@@ -1,0 +1,360 @@
+// The lesson video against the learning service, which answers from a child process of its own:
+//   orvane-bench-video serve VIDEO
+//       serves VIDEO at /storage/videos/lesson.mp4, a unit with one lesson and that lesson's
+//       video record; prints "url <base url>" and "token <token>", then serves until its parent
+//       ends
+//   orvane-bench-video play URL TOKEN WIDTH HEIGHT SECONDS   (WIDTH 0: full screen)
+//       the video screen on the navigator, playing; after a warm-up second: cpu_us,
+//       frames_decoded (frames that reached the surface), frames_shown (pictures converted and
+//       drawn) and media_ms over SECONDS, then pss_kib, private_kib, rss_kib
+//   orvane-bench-video first-frame URL TOKEN ROUNDS
+//       from the tap on the lesson's card to the first painted video frame (first_frame_us,
+//       median over ROUNDS after a warm-up round; first_frame_min_us)
+//   orvane-bench-video return URL TOKEN ROUNDS SECONDS
+//       memory of the lessons screen before any lesson (before_*), then after each round of
+//       tap -> play SECONDS -> back -> 5 s (round<N>_*): pss, private, rss and anonymous KiB
+// The window is 1280 x 720 with the app's navigator, its screens and their transitions.
+
+#include "core/helper/app_locales.h"
+#include "core/helper/app_navigator.h"
+#include "core/helper/app_toast.h"
+#include "core/helper/localization.h"
+#include "core/network/local/cache/cache_helper.h"
+#include "core/network/remote/apis/dio_helper.h"
+#include "core/shared/widgets/navigator.h"
+#include "core/shared/widgets/toast_host.h"
+#include "features/home/presentation/screens/lessons_screen.h"
+#include "features/home/presentation/screens/windows_video_screen.h"
+#include "features/home/presentation/widgets/catalogue_grid.h"
+#include "features/home/presentation/widgets/catalogue_list.h"
+#include "features/home/presentation/widgets/my_screen.h"
+#include "features/home/presentation/widgets/video_surface.h"
+#include "process_probe.h"
+#include "service_catalogue.h"
+#include "support/await_task.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/fake_service.h"
+
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+std::unique_ptr<ToastHost> g_host;
+Navigator* g_navigator = nullptr;
+
+void print(const QByteArray& key, qint64 value) {
+    std::printf("%s %lld\n", key.constData(), static_cast<long long>(value));
+    std::fflush(stdout);
+}
+
+void printMemory(const QByteArray& prefix) {
+    const ProcessProbe::Memory memory = ProcessProbe::memory();
+    print(prefix + "pss_kib", memory.pssKiB);
+    print(prefix + "private_kib", memory.privateKiB);
+    print(prefix + "rss_kib", memory.rssKiB);
+    print(prefix + "anonymous_kib", memory.anonymousKiB);
+}
+
+int serve(const QString& video) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    QTemporaryDir folder;
+    QDir(folder.path()).mkpath(QStringLiteral("storage/videos"));
+    const QString served = folder.filePath(QStringLiteral("storage/videos/lesson.mp4"));
+    // A hard link where it can (the service refuses links that lead out of its folder).
+    if (::link(QFile::encodeName(video).constData(), QFile::encodeName(served).constData()) != 0 &&
+        !QFile::copy(video, served)) {
+        std::fprintf(stderr, "cannot serve %s\n", qPrintable(video));
+        return 1;
+    }
+    QFile catalogue(folder.filePath(QStringLiteral("catalogue.json")));
+    if (!catalogue.open(QIODevice::WriteOnly)) {
+        return 1;
+    }
+    catalogue.write(R"({"accounts":[],"subjects":[]})");
+    catalogue.close();
+    LearningService service(ServiceCatalogue::load(catalogue.fileName()));
+    const FakeService::Credentials tls =
+        FakeService::credentials(FakeService::Certificate::Trusted);
+    const quint16 port = service.start(tls.certificate, tls.key, QHostAddress::LocalHost, 0);
+    if (port == 0) {
+        return 1;
+    }
+    const QString origin = QStringLiteral("https://127.0.0.1:%1").arg(port);
+    service.setOrigin(origin);
+    service.script(QStringLiteral("lessons/unit"),
+                   FakeService::answer(200, R"({"data":[{"id":1001,"name":"Lesson 1: equations",)"
+                                            R"("formatted_period":"00:40","progress":true}]})"));
+    service.script(
+        QStringLiteral("materials/lesson/video"),
+        FakeService::answer(
+            200, QStringLiteral("{\"data\":{\"id\":1,\"path\":\"%1/storage/videos/lesson.mp4\"}}")
+                     .arg(origin)
+                     .toUtf8()));
+    std::printf("url %s/api/v1/\ntoken %s\n", qPrintable(origin),
+                qPrintable(service.issueToken(FakeService::kUsername)));
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+// The client's static services as start-up sets them, signed in, and the window with the
+// navigator.
+QCoro::Task<> startClient(QUrl baseUrl, QString token, bool fullScreen) {
+    QFile settings(CacheHelper::settingsFilePath());
+    QDir().mkpath(QFileInfo(settings).path());
+    if (settings.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        settings.write(
+            "{\"lang\":\"ar\",\"first_use\":false,\"locale\":\"ar_EG\",\"name\":\"Layan\"}");
+        settings.close();
+    }
+    co_await CacheHelper::init();
+    co_await Localization::ready(QStringLiteral("ar_EG"));
+    co_await AppLocales::init();
+    Localization::loadTable();
+    DioHelper::setBaseUrlForTests(baseUrl);
+    DioHelper::init();
+    co_await CacheHelper::save(QStringLiteral("token"), std::move(token));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    FakeConnectivityMonitor::install({ConnectionKind::Wired});
+    g_host = std::make_unique<ToastHost>();
+    auto navigator = std::make_unique<Navigator>();
+    g_navigator = navigator.get();
+    g_host->setFrame(std::move(navigator));
+    g_host->resize(kWidth, kHeight);
+    if (fullScreen) {
+        g_host->showFullScreen();
+        // Without a window manager (Xvfb) nothing gives a full-screen window the screen's size.
+        g_host->setGeometry(g_host->screen()->geometry());
+    } else {
+        g_host->show();
+    }
+    AppNavigator::attach(g_navigator);
+    AppToast::attach(g_host.get());
+}
+
+VideoSurface* shownSurface() {
+    return g_host == nullptr ? nullptr : g_host->findChild<VideoSurface*>();
+}
+
+QMediaPlayer* shownPlayer() {
+    const MyScreen* panel = g_host == nullptr ? nullptr : g_host->findChild<MyScreen*>();
+    return panel == nullptr ? nullptr : panel->player();
+}
+
+// Waits until `ready` holds, checking every few milliseconds; false after `limitMs`.
+QCoro::Task<bool> waitFor(std::function<bool()> ready, int limitMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!ready()) {
+        if (waited.elapsed() > limitMs) {
+            co_return false;
+        }
+        co_await QCoro::sleepFor(2ms);
+    }
+    co_return true;
+}
+
+QCoro::Task<> fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    QCoreApplication::exit(1);
+    co_return;
+}
+
+QCoro::Task<> runPlay(QUrl baseUrl, QString token, int width, int height, int seconds) {
+    co_await startClient(baseUrl, token, width == 0);
+    if (width > 0) {
+        g_host->resize(width, height);
+    }
+    LessonModel lesson;
+    lesson.id = qint64(1001);
+    lesson.name = QStringLiteral("Lesson 1: equations");
+    AppNavigator::push(std::make_unique<WindowsVideoScreen>(lesson));
+    const bool playing = co_await waitFor(
+        [] { return shownPlayer() != nullptr && shownPlayer()->position() >= 1000; }, 60000);
+    if (!playing) {
+        co_await fail("the video did not play");
+        co_return;
+    }
+    const VideoSurface* surface = shownSurface();
+    const qint64 cpu = ProcessProbe::cpuTimeNs();
+    const int decoded = surface->framesReceived();
+    const int shown = surface->picturesDrawn();
+    const qint64 position = shownPlayer()->position();
+    co_await QCoro::sleepFor(std::chrono::seconds(seconds));
+    print("cpu_us", (ProcessProbe::cpuTimeNs() - cpu) / 1000);
+    print("frames_decoded", surface->framesReceived() - decoded);
+    print("frames_shown", surface->picturesDrawn() - shown);
+    print("media_ms", shownPlayer()->position() - position);
+    print("picture_width", surface->pictureRect().width());
+    print("picture_height", surface->pictureRect().height());
+    printMemory("");
+    QCoreApplication::exit(0);
+}
+
+// Notes when the video surface paints its first picture.
+class FirstPictureWatch : public QObject {
+public:
+    qint64 paintedNs = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (paintedNs == 0 && event->type() == QEvent::Paint) {
+            const auto* surface = qobject_cast<VideoSurface*>(watched);
+            if (surface != nullptr && surface->picturesDrawn() == 0 &&
+                !surface->pictureRect().isEmpty()) {
+                // The paint about to run draws the first picture.
+                paintedNs = ProcessProbe::monotonicNs();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QCoro::Task<bool> showLessons() {
+    UnitModel unit;
+    unit.id = JsonNumber(qint64(101));
+    unit.name = QStringLiteral("Equations");
+    g_navigator->push(std::make_unique<LessonsScreen>(unit));
+    const bool listed = co_await waitFor(
+        [] {
+            const auto* list = g_host->findChild<CatalogueList*>();
+            return list != nullptr && list->panel() == CatalogueList::Panel::List;
+        },
+        30000);
+    co_await QCoro::sleepFor(1500ms);
+    co_return listed;
+}
+
+// Taps the lesson's card and waits for the first picture; the time in nanoseconds, or -1.
+QCoro::Task<qint64> tapToFirstPicture(FirstPictureWatch& watch) {
+    watch.paintedNs = 0;
+    CatalogueGrid* grid = g_host->findChild<CatalogueList*>()->grid();
+    const QPoint card = grid->visualRect(grid->model()->index(0, 0)).center();
+    const qint64 start = ProcessProbe::monotonicNs();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, card);
+    const bool painted = co_await waitFor([&watch] { return watch.paintedNs != 0; }, 60000);
+    co_return painted ? watch.paintedNs - start : -1;
+}
+
+QCoro::Task<> back() {
+    g_navigator->pop();
+    co_await waitFor([] { return shownSurface() == nullptr; }, 10000);
+}
+
+QCoro::Task<> runFirstFrame(QUrl baseUrl, QString token, int rounds) {
+    co_await startClient(baseUrl, token, false);
+    if (!co_await showLessons()) {
+        co_await fail("the lessons did not load");
+        co_return;
+    }
+    FirstPictureWatch watch;
+    qApp->installEventFilter(&watch);
+    QList<qint64> times;
+    for (int round = 0; round <= rounds; ++round) {
+        const qint64 ns = co_await tapToFirstPicture(watch);
+        if (ns < 0) {
+            co_await fail("no picture");
+            co_return;
+        }
+        if (round > 0) {  // round 0 is the warm-up
+            times << ns;
+        }
+        co_await QCoro::sleepFor(500ms);
+        co_await back();
+        co_await QCoro::sleepFor(1000ms);
+    }
+    qApp->removeEventFilter(&watch);
+    std::sort(times.begin(), times.end());
+    print("first_frame_us", times[times.size() / 2] / 1000);
+    print("first_frame_min_us", times.first() / 1000);
+    QCoreApplication::exit(0);
+}
+
+QCoro::Task<> runReturn(QUrl baseUrl, QString token, int rounds, int seconds) {
+    co_await startClient(baseUrl, token, false);
+    if (!co_await showLessons()) {
+        co_await fail("the lessons did not load");
+        co_return;
+    }
+    printMemory("before_");
+    FirstPictureWatch watch;
+    qApp->installEventFilter(&watch);
+    for (int round = 1; round <= rounds; ++round) {
+        if (co_await tapToFirstPicture(watch) < 0) {
+            co_await fail("no picture");
+            co_return;
+        }
+        co_await QCoro::sleepFor(std::chrono::seconds(seconds));
+        co_await back();
+        co_await QCoro::sleepFor(5000ms);
+        printMemory(QByteArray("round") + QByteArray::number(round) + '_');
+    }
+    qApp->removeEventFilter(&watch);
+    QCoreApplication::exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
+    const QStringList args = QApplication::arguments();
+    const QString mode = args.value(1);
+    if (mode == QLatin1String("serve") && args.size() == 3) {
+        return serve(args[2]);
+    }
+    const QUrl baseUrl(args.value(2));
+    const QString token = args.value(3);
+    if (mode == QLatin1String("play") && args.size() == 7) {
+        const int width = args[4].toInt();
+        const int height = args[5].toInt();
+        const int seconds = args[6].toInt();
+        QTimer::singleShot(0, [=] { runPlay(baseUrl, token, width, height, seconds); });
+    } else if (mode == QLatin1String("first-frame") && args.size() == 5) {
+        const int rounds = qMax(1, args[4].toInt());
+        QTimer::singleShot(0, [=] { runFirstFrame(baseUrl, token, rounds); });
+    } else if (mode == QLatin1String("return") && args.size() == 6) {
+        const int rounds = qMax(1, args[4].toInt());
+        const int seconds = args[5].toInt();
+        QTimer::singleShot(0, [=] { runReturn(baseUrl, token, rounds, seconds); });
+    } else {
+        std::fprintf(stderr,
+                     "usage: orvane-bench-video serve VIDEO | play URL TOKEN WIDTH HEIGHT SECONDS "
+                     "| first-frame URL TOKEN ROUNDS | return URL TOKEN ROUNDS SECONDS\n");
+        return 2;
+    }
+    const int status = QApplication::exec();
+    // The keychain is shared with the other benchmark programs: no token is left behind.
+    if (CacheHelper::sharedPreferences() != nullptr) {
+        awaitTask(CacheHelper::remove());
+    }
+    g_host.reset();
+    AppNavigator::resetForTests();
+    AppToast::resetForTests();
+    FakeConnectivityMonitor::uninstall();
+    return status;
+}
