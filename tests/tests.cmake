@@ -2,6 +2,8 @@ orvane_add_test(state_holder_test SOURCES core/state/state_holder_test.cpp)
 orvane_add_test(cache_helper_test SOURCES core/network/local/cache/cache_helper_test.cpp)
 orvane_add_test(cache_helper_keychain_test KEYRING
                 SOURCES core/network/local/cache/cache_helper_keychain_test.cpp)
+orvane_add_test(token_file_test MODES plain bus keyring-locked keyring
+                SOURCES core/network/local/cache/token_file_test.cpp)
 orvane_add_test(settings_crash_test SOURCES core/network/local/cache/settings_crash_test.cpp)
 add_executable(settings_burst core/network/local/cache/settings_burst.cpp)
 target_compile_options(settings_burst PRIVATE ${ORVANE_WARNINGS})

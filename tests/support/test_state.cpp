@@ -29,6 +29,7 @@ void TestState::reset() {
     AppNavigator::resetForTests();
     AppToast::resetForTests();
     QFile::remove(settingsFile());
+    QFile::remove(CacheHelper::tokenFilePath());
 }
 
 QString TestState::settingsFile() {

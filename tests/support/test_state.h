@@ -10,7 +10,8 @@ public:
 
     // Sets the application name the settings path is derived from; call once per test program.
     static void prepareApplication();
-    // Forgets every static service and deletes the settings file and documents folder.
+    // Forgets every static service and deletes the settings file, the session file kept without a
+    // keychain, and the documents folder.
     static void reset();
     static QString settingsFile();
     // Writes raw text as the settings file.

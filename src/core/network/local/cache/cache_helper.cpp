@@ -1,20 +1,27 @@
 #include "core/network/local/cache/cache_helper.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QStandardPaths>
 
 namespace {
 const QString kKeychainService = QStringLiteral("orvane");
-}
+}  // namespace
 
 QString CacheHelper::settingsFilePath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
            QStringLiteral("/settings.json");
 }
 
+QString CacheHelper::tokenFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           QStringLiteral("/session-token");
+}
+
 QCoro::Task<> CacheHelper::init() {
-    s_store = co_await SettingsStore::open(settingsFilePath(), kKeychainService);
+    s_store = co_await SettingsStore::open(settingsFilePath(), kKeychainService, tokenFilePath());
     if (!get(QStringLiteral("theme"))) {
         co_await save(QStringLiteral("theme"), QStringLiteral("light"));
     }

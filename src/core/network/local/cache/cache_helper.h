@@ -22,6 +22,8 @@ public:
     // The opened store; null before init().
     static SettingsStore* sharedPreferences() { return s_store.get(); }
     static QString settingsFilePath();
+    // Where the session token is kept when no keychain answers.
+    static QString tokenFilePath();
 
     static std::optional<SettingValue> get(const QString& key);
     // The stored text, or nothing when the key is absent or holds another kind.

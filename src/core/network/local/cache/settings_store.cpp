@@ -55,8 +55,9 @@ SettingValue fromJson(const boost::json::value& value) {
 
 }  // namespace
 
-SettingsStore::SettingsStore(QString filePath, QString keychainService)
-    : m_filePath(std::move(filePath)), m_vault(std::move(keychainService)) {
+SettingsStore::SettingsStore(QString filePath, QString keychainService, QString tokenFilePath)
+    : m_filePath(std::move(filePath)),
+      m_vault(std::move(keychainService), std::move(tokenFilePath)) {
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(0);
     connect(&m_flushTimer, &QTimer::timeout, this, &SettingsStore::flushNow);
@@ -71,9 +72,10 @@ SettingsStore::~SettingsStore() {
 }
 
 QCoro::Task<std::unique_ptr<SettingsStore>> SettingsStore::open(QString filePath,
-                                                                QString keychainService) {
-    std::unique_ptr<SettingsStore> store(
-        new SettingsStore(std::move(filePath), std::move(keychainService)));
+                                                                QString keychainService,
+                                                                QString tokenFilePath) {
+    std::unique_ptr<SettingsStore> store(new SettingsStore(
+        std::move(filePath), std::move(keychainService), std::move(tokenFilePath)));
     store->load();
     if (auto token = co_await store->m_vault.read()) {
         store->m_token = *token;
@@ -156,7 +158,8 @@ QCoro::Task<bool> SettingsStore::set(QString key, SettingValue value) {
         m_token = value;
         // Only a text token is a credential worth keeping; other kinds stay in memory.
         if (const auto* text = std::get_if<QString>(&value)) {
-            co_return co_await m_vault.write(*text);
+            QString token = *text;
+            co_return co_await m_vault.write(std::move(token));
         }
         co_return true;
     }

@@ -13,7 +13,8 @@
 #include <vector>
 
 // The program's one key-value store: a JSON object file (mode 0600) loaded whole into memory, plus
-// the session token, which lives in the system keychain and never in the file.
+// the session token, which lives in the system keychain (or, without one, a file of its own) and
+// never in the settings file.
 //
 // Reads come from memory. A write changes memory at once; the file follows through one coalesced,
 // atomic write (QSaveFile) after the current event-loop turn, and again at exit if anything is
@@ -27,7 +28,8 @@ public:
     // Opens the store at filePath. Throws std::runtime_error naming the file when it is not a JSON
     // object of the four value kinds; the file is then left untouched.
     static QCoro::Task<std::unique_ptr<SettingsStore>> open(QString filePath,
-                                                            QString keychainService);
+                                                            QString keychainService,
+                                                            QString tokenFilePath);
     ~SettingsStore() override;
 
     std::optional<SettingValue> get(const QString& key) const;
@@ -40,6 +42,8 @@ public:
 
     // Writes pending changes now, synchronously.
     void flushNow();
+    // True while the token is on its way to or from the keychain.
+    bool busy() const { return m_vault.busy(); }
 
     // Parses the file format; throws std::runtime_error (with `origin` in the message) on anything
     // but an object of text, integer, boolean and real values.
@@ -61,7 +65,7 @@ private:
         bool* result;
     };
 
-    SettingsStore(QString filePath, QString keychainService);
+    SettingsStore(QString filePath, QString keychainService, QString tokenFilePath);
     void load();
     QCoro::Task<bool> scheduleFlush();
     bool writeFile();

@@ -4,6 +4,7 @@
 #include "support/test_state.h"
 
 #include <qcoro/qcorotask.h>
+#include <QFile>
 #include <QTest>
 
 // The token against a real secret service: a private D-Bus session with an unlocked keyring.
@@ -27,7 +28,8 @@ private Q_SLOTS:
         CacheHelper::resetForTests();
         awaitTask(CacheHelper::init());
         QCOMPARE(CacheHelper::getText(QStringLiteral("token")), QStringLiteral("kc-7a1b2c3d"));
-        QVERIFY(!log.mentions(QStringLiteral("will not be remembered")));
+        QVERIFY(!log.mentions(QStringLiteral("the session is stored in a file")));
+        QVERIFY(!QFile::exists(CacheHelper::tokenFilePath()));
         QVERIFY(!log.mentions(QStringLiteral("kc-7a1b2c3d")));
     }
 

@@ -8,6 +8,7 @@
 #define QJ(text) TestState::json(text)
 
 #include <qcoro/qcorotask.h>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <boost/json/parse.hpp>
@@ -160,8 +161,9 @@ private Q_SLOTS:
         save(QStringLiteral("name"), value("Sara"));
         QVERIFY(!TestState::readSettingsFile().contains("tok-9f8e7d"));
         QVERIFY(!TestState::readSettingsFile().contains("token"));
-        // Without a keychain the session lasts this run only, and the log says so once.
-        QVERIFY(log.mentions(QStringLiteral("the session will not be remembered")));
+        // Without a keychain the session goes to a file of its own, and the log says so once.
+        QCOMPARE(log.lines().filter(QStringLiteral("the session is stored in a file")).size(), 1);
+        QVERIFY(QFile::exists(CacheHelper::tokenFilePath()));
         QVERIFY(!log.mentions(QStringLiteral("tok-9f8e7d")));
 
         TestState::reset();
