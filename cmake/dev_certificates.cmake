@@ -9,6 +9,8 @@
 #   expired-localhost.pem/.key    signed by the local authority, but already expired (tests)
 #   wrong-host.pem/.key           signed by the local authority for another host name (tests)
 #   rogue-localhost.pem/.key      for localhost, signed by an authority no build trusts (tests)
+#   proxied-host.pem/.key         signed by the local authority for service.orvane.test, a name
+#                                 only the tests' proxy knows (Qt never proxies loopback addresses)
 set(ORVANE_CERT_DIR ${PROJECT_BINARY_DIR}/certs)
 set(ORVANE_DEV_CA_FILE ${ORVANE_CERT_DIR}/orvane-dev-ca.pem)
 
@@ -24,7 +26,8 @@ endfunction()
 
 set(orvane_cert_outputs orvane-dev-ca.pem localhost.pem localhost.key untrusted-localhost.pem
                         untrusted-localhost.key expired-localhost.pem expired-localhost.key
-                        wrong-host.pem wrong-host.key rogue-localhost.pem rogue-localhost.key)
+                        wrong-host.pem wrong-host.key rogue-localhost.pem rogue-localhost.key
+                        proxied-host.pem proxied-host.key)
 set(orvane_certs_complete TRUE)
 foreach(file IN LISTS orvane_cert_outputs)
     if(NOT EXISTS ${ORVANE_CERT_DIR}/${file})
@@ -65,6 +68,16 @@ if(NOT orvane_certs_complete)
                    -subj "/CN=wrong-host.example")
     orvane_openssl(x509 -req -in wrong-host.csr -CA orvane-dev-ca.pem -CAkey ca.key
                    -CAcreateserial -days 825 -sha256 -extfile wrong-host.ext -out wrong-host.pem)
+    file(WRITE ${ORVANE_CERT_DIR}/proxied-host.ext
+         "basicConstraints=critical,CA:FALSE\n"
+         "keyUsage=critical,digitalSignature,keyEncipherment\n"
+         "extendedKeyUsage=serverAuth\n"
+         "subjectAltName=DNS:service.orvane.test\n")
+    orvane_openssl(req -newkey rsa:2048 -nodes -sha256 -keyout proxied-host.key
+                   -out proxied-host.csr -subj "/CN=service.orvane.test")
+    orvane_openssl(x509 -req -in proxied-host.csr -CA orvane-dev-ca.pem -CAkey ca.key
+                   -CAcreateserial -days 825 -sha256 -extfile proxied-host.ext
+                   -out proxied-host.pem)
     orvane_openssl(req -x509 -newkey rsa:2048 -nodes -sha256 -days 825 -keyout rogue-ca.key
                    -out rogue-ca.pem -subj "/CN=Orvane rogue CA"
                    -addext "basicConstraints=critical,CA:TRUE,pathlen:0"
@@ -81,10 +94,11 @@ if(NOT orvane_certs_complete)
          ${ORVANE_CERT_DIR}/server.ext ${ORVANE_CERT_DIR}/orvane-dev-ca.srl
          ${ORVANE_CERT_DIR}/expired.csr ${ORVANE_CERT_DIR}/wrong-host.csr
          ${ORVANE_CERT_DIR}/wrong-host.ext ${ORVANE_CERT_DIR}/rogue.csr
+         ${ORVANE_CERT_DIR}/proxied-host.csr ${ORVANE_CERT_DIR}/proxied-host.ext
          ${ORVANE_CERT_DIR}/rogue-ca.key ${ORVANE_CERT_DIR}/rogue-ca.pem
          ${ORVANE_CERT_DIR}/rogue-ca.srl)
     file(CHMOD ${ORVANE_CERT_DIR}/localhost.key ${ORVANE_CERT_DIR}/untrusted-localhost.key
          ${ORVANE_CERT_DIR}/expired-localhost.key ${ORVANE_CERT_DIR}/wrong-host.key
-         ${ORVANE_CERT_DIR}/rogue-localhost.key
+         ${ORVANE_CERT_DIR}/rogue-localhost.key ${ORVANE_CERT_DIR}/proxied-host.key
          PERMISSIONS OWNER_READ OWNER_WRITE)
 endif()

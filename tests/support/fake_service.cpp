@@ -35,6 +35,9 @@ FakeService::Credentials FakeService::credentials(Certificate certificate) {
         case Certificate::UnknownAuthority:
             name = QStringLiteral("rogue-localhost");
             break;
+        case Certificate::ProxiedHost:
+            name = QStringLiteral("proxied-host");
+            break;
     }
     const QString folder = QStringLiteral(ORVANE_CERT_DIR "/");
     return {QSslCertificate(readAll(folder + name + QStringLiteral(".pem")), QSsl::Pem),

@@ -18,10 +18,13 @@ public:
         Expired,           // by the trusted authority, expired
         WrongHost,         // by the trusted authority, for another host name
         UnknownAuthority,  // for 127.0.0.1, by an authority the client does not know
+        ProxiedHost,       // by the trusted authority, for kProxiedHost (reached through a proxy)
     };
 
     static inline const QString kUsername = QStringLiteral("student");
     static inline const QString kPassword = QStringLiteral("fake-service-password");
+    // A name that resolves nowhere; only the tests' proxy takes it to this service.
+    static inline const QString kProxiedHost = QStringLiteral("service.orvane.test");
 
     // A certificate of the build's test set and its private key.
     struct Credentials {

@@ -8,9 +8,12 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTemporaryFile>
+#include <QUrl>
 
 namespace {
 
@@ -19,6 +22,37 @@ GTlsDatabase* s_database = nullptr;
 
 bool hasProperty(gpointer object, const char* name) {
     return g_object_class_find_property(G_OBJECT_GET_CLASS(object), name) != nullptr;
+}
+
+// The HTTP source reads http_proxy alone and ignores no_proxy; the video takes the same way as the
+// API requests instead: the system's proxy for its address, or none (which leaves the source to
+// GLib's own proxy settings, which honour no_proxy).
+void useSystemProxy(GObject* source) {
+    gchar* location = nullptr;
+    g_object_get(source, "location", &location, nullptr);
+    const QUrl address(QString::fromUtf8(location));
+    g_free(location);
+    QByteArray proxyUri;
+    for (const QNetworkProxy& proxy :
+         QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(address))) {
+        if (proxy.type() == QNetworkProxy::HttpProxy) {
+            QUrl uri;
+            uri.setScheme(QStringLiteral("http"));
+            uri.setHost(proxy.hostName());
+            uri.setPort(proxy.port());
+            proxyUri = uri.toEncoded();
+            if (!proxy.user().isEmpty() && hasProperty(source, "proxy-id") &&
+                hasProperty(source, "proxy-pw")) {
+                g_object_set(source, "proxy-id", proxy.user().toUtf8().constData(), "proxy-pw",
+                             proxy.password().toUtf8().constData(), nullptr);
+            }
+            break;
+        }
+        if (proxy.type() == QNetworkProxy::NoProxy) {
+            break;
+        }
+    }
+    g_object_set(source, "proxy", proxyUri.constData(), nullptr);
 }
 
 // Runs whenever a URI decoder has made the source element for an address.
@@ -33,6 +67,9 @@ gboolean onSourceSetup(GSignalInvocationHint*, guint count, const GValue* values
     }
     if (source != nullptr && s_database != nullptr && hasProperty(source, "tls-database")) {
         g_object_set(source, "tls-database", s_database, nullptr);
+    }
+    if (source != nullptr && hasProperty(source, "proxy") && hasProperty(source, "location")) {
+        useSystemProxy(source);
     }
     return TRUE;  // stay installed
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QUrlQuery>
@@ -74,6 +75,10 @@ QByteArray makeBoundary() {
 
 void DioHelper::init() {
     s_baseUrl = s_testBaseUrl.value_or(QUrl(QString::fromUtf8(BuildConfig::kApiBaseUrl)));
+    // School and campus networks often reach the web only through a proxy set in the environment
+    // (http_proxy, https_proxy, no_proxy) or the desktop's settings. Every client of the program,
+    // the picture loader's included, follows it.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
     // Owned by the application object, so it goes before Qt does.
     delete s_client.data();
     s_client = new QNetworkAccessManager(QCoreApplication::instance());
