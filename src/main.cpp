@@ -1,4 +1,6 @@
 #include "core/helper/app_startup.h"
+#include "core/helper/termination_signals.h"
+#include "core/network/local/cache/cache_helper.h"
 
 #include "build_config.h"
 
@@ -31,8 +33,10 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::kVersion));
     // Lets Wayland compositors match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("app.orvane.Orvane"));
+    new TerminationSignals(&app);
     QTimer::singleShot(0, [] { startUp(); });
     const int status = QApplication::exec();
+    CacheHelper::finishWrites();
     g_window.reset();
     return status;
 }

@@ -3,6 +3,7 @@
 #include "core/helper/json_fields.h"
 #include "core/helper/json_text.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QEvent>
@@ -54,6 +55,11 @@ WindowGeometry::WindowGeometry(QWidget* window, QSize defaultSize, QString fileP
         m_placed = QRect(window->pos(), size);
     }
     window->installEventFilter(this);
+    // Quitting without closing the window (the session ends, a signal) keeps the place too.
+    if (QCoreApplication::instance() != nullptr) {
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                &WindowGeometry::save);
+    }
 }
 
 QString WindowGeometry::defaultFilePath() {
@@ -153,15 +159,19 @@ QSize WindowGeometry::minimumSizeFor(const QSize& available) {
     return kMinimumSize.boundedTo(available);
 }
 
+void WindowGeometry::save() {
+    // The normal geometry, so that a maximised window comes back maximised over the place it
+    // will return to when restored.
+    const bool maximized = m_window->isMaximized();
+    const QRect normal = maximized ? m_window->normalGeometry() : m_window->geometry();
+    if (normal.isValid()) {
+        write(m_filePath, Placement{normal, maximized});
+    }
+}
+
 bool WindowGeometry::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window && event->type() == QEvent::Close) {
-        // The normal geometry, so that a maximised window comes back maximised over the place it
-        // will return to when restored.
-        const bool maximized = m_window->isMaximized();
-        const QRect normal = maximized ? m_window->normalGeometry() : m_window->geometry();
-        if (normal.isValid()) {
-            write(m_filePath, Placement{normal, maximized});
-        }
+        save();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -11,7 +11,7 @@ class QWidget;
 // Remembers where the main window was and how big, between runs. The placement lives in its own
 // small file next to the settings store, because logging out clears that store and the window
 // should keep its place anyway. Made as a child of the window: it places the window when made
-// and writes the placement when the window closes.
+// and writes the placement when the window closes or the program quits.
 class WindowGeometry : public QObject {
     Q_OBJECT
 
@@ -50,6 +50,9 @@ public:
                                             const QList<QRect>& screens);
     // kMinimumSize, shrunk to fit on a smaller screen.
     static QSize minimumSizeFor(const QSize& available);
+
+    // Writes the window's current placement.
+    void save();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

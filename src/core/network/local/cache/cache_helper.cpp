@@ -5,9 +5,12 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 const QString kKeychainService = QStringLiteral("orvane");
+// How long quitting waits for the keychain.
+constexpr qint64 kFinishWritesMs = 3000;
 }  // namespace
 
 QString CacheHelper::settingsFilePath() {
@@ -110,6 +113,28 @@ QCoro::Task<bool> CacheHelper::restore(QString key, std::optional<SettingValue> 
         co_return co_await s_store->set(std::move(key), std::move(*value));
     }
     co_return co_await s_store->remove(std::move(key));
+}
+
+void CacheHelper::finishWrites() {
+    if (!s_store) {
+        return;
+    }
+    s_store->flushNow();
+    if (s_store->busy()) {
+        QEventLoop loop;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &waited] {
+            if (!s_store->busy() || waited.elapsed() > kFinishWritesMs) {
+                loop.quit();
+            }
+        });
+        poll.start(20);
+        loop.exec();
+    }
+    // What the finished requests wrote in turn.
+    s_store->flushNow();
 }
 
 void CacheHelper::resetForTests() {

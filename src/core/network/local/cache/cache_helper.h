@@ -46,6 +46,10 @@ public:
     // Puts back what get(key) gave earlier: that value, or no key at all when it gave nothing.
     static QCoro::Task<bool> restore(QString key, std::optional<SettingValue> value);
 
+    // At exit: writes what is pending and lets keychain requests under way finish (a few seconds
+    // at most), so that quitting loses no change.
+    static void finishWrites();
+
     // Test hook: writes what is pending and forgets the opened store.
     static void resetForTests();
 
