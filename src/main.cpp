@@ -1,4 +1,5 @@
 #include "core/helper/app_startup.h"
+#include "core/helper/single_instance.h"
 #include "core/helper/termination_signals.h"
 #include "core/network/local/cache/cache_helper.h"
 
@@ -6,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QApplication>
+#include <QDebug>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -24,6 +26,22 @@ QCoro::Task<> startUp() {
     }
 }
 
+// A second launch asked for the window.
+void showAgain(const QString& activationToken) {
+    qInfo().noquote() << "Another launch asked for the window";
+    if (!g_window) {
+        return;  // still starting: it shows when ready
+    }
+    if (!activationToken.isEmpty()) {
+        // Lets a Wayland compositor hand the focus over.
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    }
+    g_window->setWindowState(g_window->windowState() & ~Qt::WindowMinimized);
+    g_window->show();
+    g_window->raise();
+    g_window->activateWindow();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -33,6 +51,16 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::kVersion));
     // Lets Wayland compositors match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("app.orvane.Orvane"));
+    SingleInstance instance;
+    switch (instance.claim()) {
+        case SingleInstance::Claim::First:
+            break;
+        case SingleInstance::Claim::HandedOver:
+            return 0;
+        case SingleInstance::Claim::Failed:
+            return 1;
+    }
+    QObject::connect(&instance, &SingleInstance::activationRequested, &showAgain);
     new TerminationSignals(&app);
     QTimer::singleShot(0, [] { startUp(); });
     const int status = QApplication::exec();

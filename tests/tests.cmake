@@ -51,7 +51,10 @@ orvane_add_test(secrets_test SOURCES core/network/secrets_test.cpp)
 orvane_add_test(window_geometry_test SOURCES core/helper/window_geometry_test.cpp)
 # These start the real executable.
 orvane_add_test(termination_signals_test SOURCES core/helper/termination_signals_test.cpp)
+orvane_add_test(single_instance_test MODES plain bus
+                SOURCES core/helper/single_instance_test.cpp)
 add_dependencies(termination_signals_test orvane)
+add_dependencies(single_instance_test orvane)
 orvane_add_test(sign_in_keyboard_test SOURCES features/auth/sign_in_keyboard_test.cpp)
 orvane_add_test(kit_keyboard_test SOURCES core/shared/widgets/kit_keyboard_test.cpp)
 orvane_add_test(display_awake_test BUS SOURCES features/home/display_awake_test.cpp)
