@@ -1,4 +1,5 @@
 #include "core/helper/localization.h"
+#include "core/helper/media_facility.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/shared/widgets/image_cache.h"
 #include "features/auth/data/repo/auth_repo_impel.h"
@@ -8,9 +9,11 @@
 #include "support/fake_service.h"
 #include "support/test_state.h"
 
+#include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
+#include <QVideoSink>
 
 #define QJ(text) TestState::json(text)
 
@@ -133,6 +136,30 @@ private Q_SLOTS:
         QCOMPARE(failureMessage(awaitTask(AuthRepoImpel().signIn(student()))),
                  QStringLiteral("<success>"));
         QVERIFY(proxy.targets().isEmpty());
+    }
+
+    // The lesson video comes through GStreamer's own HTTP client, which takes the same proxy.
+    void videoStreamTakesTheProxy() {
+        MediaFacility::ready();
+        QMediaPlayer player;
+        if (!player.isAvailable()) {
+            QSKIP("No media backend (scripts/setup installs GStreamer and Qt's plugin).");
+        }
+        ConnectProxy proxy;
+        proxy.addHost(FakeService::kProxiedHost, QStringLiteral("127.0.0.1"));
+        ProxyEnvironment env(proxy.address(), "localhost,127.0.0.1");
+        FakeService fake(FakeService::Certificate::ProxiedHost);
+        QVideoSink sink;
+        player.setVideoSink(&sink);
+        player.setSource(
+            proxiedUrl(fake).resolved(QUrl(QStringLiteral("/storage/videos/lesson.webm"))));
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.position() > 0, 15000);
+        QCOMPARE(player.error(), QMediaPlayer::NoError);
+        QVERIFY(proxy.targets().contains(
+            QStringLiteral("%1:%2").arg(FakeService::kProxiedHost).arg(fake.port())));
+        QVERIFY(!fake.requestsTo(QStringLiteral("/storage/videos/lesson.webm")).isEmpty());
+        player.stop();
     }
 
     // The proxy only relays bytes: a certificate the program does not trust is refused through the
