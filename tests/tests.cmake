@@ -59,3 +59,4 @@ orvane_add_test(sign_in_keyboard_test SOURCES features/auth/sign_in_keyboard_tes
 orvane_add_test(kit_keyboard_test SOURCES core/shared/widgets/kit_keyboard_test.cpp)
 orvane_add_test(display_awake_test BUS SOURCES features/home/display_awake_test.cpp)
 orvane_add_test(media_controls_test BUS SOURCES features/home/media_controls_test.cpp)
+orvane_add_test(wayland_session_test WAYLAND SOURCES wayland_session_test.cpp)

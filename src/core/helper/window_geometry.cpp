@@ -42,9 +42,19 @@ WindowGeometry::WindowGeometry(QWidget* window, QSize defaultSize, QString fileP
     const QSize available = screens.isEmpty() ? QSize() : screens.first().size();
     window->setMinimumSize(minimumSizeFor(available));
 
-    const std::optional<Placement> placement = resolve(read(m_filePath), screens);
+    std::optional<Placement> saved = read(m_filePath);
+    const bool positioned = platformPlacesWindows();
+    if (saved && !positioned && !screens.isEmpty()) {
+        // Only the size is judged against the screen: the compositor chooses where it goes.
+        saved->geometry.moveTopLeft(screens.first().topLeft());
+    }
+    const std::optional<Placement> placement = resolve(saved, screens);
     if (placement) {
-        window->setGeometry(placement->geometry);
+        if (positioned) {
+            window->setGeometry(placement->geometry);
+        } else {
+            window->resize(placement->geometry.size());
+        }
         if (placement->maximized) {
             window->setWindowState(window->windowState() | Qt::WindowMaximized);
         }
@@ -60,6 +70,10 @@ WindowGeometry::WindowGeometry(QWidget* window, QSize defaultSize, QString fileP
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
                 &WindowGeometry::save);
     }
+}
+
+bool WindowGeometry::platformPlacesWindows() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 QString WindowGeometry::defaultFilePath() {
@@ -163,7 +177,12 @@ void WindowGeometry::save() {
     // The normal geometry, so that a maximised window comes back maximised over the place it
     // will return to when restored.
     const bool maximized = m_window->isMaximized();
-    const QRect normal = maximized ? m_window->normalGeometry() : m_window->geometry();
+    QRect normal = maximized ? m_window->normalGeometry() : m_window->geometry();
+    if (!platformPlacesWindows()) {
+        // The position reported here means nothing; keep the one saved elsewhere, if any.
+        const std::optional<Placement> earlier = read(m_filePath);
+        normal.moveTopLeft(earlier ? earlier->geometry.topLeft() : QPoint());
+    }
     if (normal.isValid()) {
         write(m_filePath, Placement{normal, maximized});
     }

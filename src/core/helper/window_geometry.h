@@ -12,6 +12,10 @@ class QWidget;
 // small file next to the settings store, because logging out clears that store and the window
 // should keep its place anyway. Made as a child of the window: it places the window when made
 // and writes the placement when the window closes or the program quits.
+//
+// Where the platform does not let a program place its windows (Wayland: the compositor does),
+// only the size and the maximised state come back, and the position saved by an earlier session
+// on another platform is kept.
 class WindowGeometry : public QObject {
     Q_OBJECT
 
@@ -38,6 +42,8 @@ public:
     QRect placed() const { return m_placed; }
 
     static QString defaultFilePath();
+    // Whether this platform lets the program choose its window's position.
+    static bool platformPlacesWindows();
 
     // The saved placement, or nothing when the file is missing, not JSON or not a placement.
     static std::optional<Placement> read(const QString& filePath);
