@@ -528,8 +528,9 @@ QList<Figure> playback(const VideoService& service, const QString& video, int se
         cpu.reference = qt.values.value(QStringLiteral("cpu_us")) / 1e6;
         cpu.measured = true;
         cpu.note = QStringLiteral(
-                       "%1×%2 picture; frames shown %3 of %4 decoded over %5 s of media "
-                       "(plain Qt player: %6 decoded over %7 s)")
+                       "%1×%2 picture; %3 pictures drawn, %4 frames reached the surface (a "
+                       "frame may straddle the window's start) over %5 s of media (plain Qt "
+                       "player: %6 frames over %7 s)")
                        .arg(picture.width())
                        .arg(picture.height())
                        .arg(app.values.value(QStringLiteral("frames_shown")))
@@ -745,7 +746,9 @@ int main(int argc, char* argv[]) {
         }
         const QString text = QStringLiteral(
                                  "# Benchmark results\n\nProduced by `%1` on %2, %3.\n"
-                                 "Each figure is measured in the same run as its reference.\n\n")
+                                 "Each figure is measured in the same run as its reference. "
+                                 "Where a target is missed, `benchmarks/README.md` says what was "
+                                 "tried.\n\n")
                                  .arg(parser.value(QStringLiteral("command")),
                                       QDateTime::currentDateTimeUtc().toString(
                                           QStringLiteral("yyyy-MM-dd HH:mm 'UTC'")),
