@@ -203,31 +203,35 @@ private Q_SLOTS:
     }
 
     // Converting a picture is the costly part: it happens once per frame that changes what is
-    // shown, never for a frame showing the same moment again, and not for repaints that the
-    // widgets over the video ask for.
+    // shown: never for a frame showing the same moment again or the same pixels (a still slide),
+    // and not for repaints that the widgets over the video ask for.
     void onlyANewPictureIsConvertedAndRepainted() {
         VideoSurface surface;
         surface.resize(320, 180);
         surface.show();
         QVERIFY(QTest::qWaitForWindowExposed(&surface));
         const PaintCounter* counter = new PaintCounter(&surface);
-        const auto frameAt = [](qint64 startUs) {
-            QVideoFrame frame = twoColourFrame(QSize(64, 36), QVideoFrameFormat::Format_NV12,
-                                               {138, 68, 183}, {121, 166, 64});
+        const Yuv orange{138, 68, 183};
+        const Yuv teal{121, 166, 64};
+        const auto frameAt = [](qint64 startUs, Yuv left, Yuv right) {
+            QVideoFrame frame =
+                twoColourFrame(QSize(64, 36), QVideoFrameFormat::Format_NV12, left, right);
             frame.setStartTime(startUs);
             frame.setEndTime(startUs + 33333);
             return frame;
         };
-        surface.videoSink()->setVideoFrame(frameAt(0));
+        surface.videoSink()->setVideoFrame(frameAt(0, orange, teal));
         QTRY_COMPARE(surface.picturesDrawn(), 1);
         QTest::qWait(50);
         const int paints = counter->paints();
 
-        // The same moment handed over again: no repaint at all.
-        surface.videoSink()->setVideoFrame(frameAt(0));
+        // The same moment handed over again, and the next moment of a still picture: no
+        // repaint at all.
+        surface.videoSink()->setVideoFrame(frameAt(0, orange, teal));
+        surface.videoSink()->setVideoFrame(frameAt(33333, orange, teal));
         QTest::qWait(100);
         QCOMPARE(counter->paints(), paints);
-        QCOMPARE(surface.framesReceived(), 2);
+        QCOMPARE(surface.framesReceived(), 3);
         QCOMPARE(surface.picturesDrawn(), 1);
 
         // A repaint of part of it (a control bar over the video) reuses the picture.
@@ -235,9 +239,15 @@ private Q_SLOTS:
         QTRY_COMPARE(counter->paints(), paints + 1);
         QCOMPARE(surface.picturesDrawn(), 1);
 
-        // The next frame is drawn once; a new size draws the same frame again at that size.
-        surface.videoSink()->setVideoFrame(frameAt(33333));
+        // A frame that differs in its very last chroma sample is a new picture, drawn once.
+        QVideoFrame last = frameAt(66666, orange, teal);
+        QVERIFY(last.map(QVideoFrame::ReadWrite));
+        last.bits(1)[17 * last.bytesPerLine(1) + 63] = 200;
+        last.unmap();
+        surface.videoSink()->setVideoFrame(last);
         QTRY_COMPARE(surface.picturesDrawn(), 2);
+
+        // A new size draws the same frame again at that size, once.
         surface.resize(640, 360);
         QTRY_COMPARE(surface.picturesDrawn(), 3);
         QTest::qWait(100);

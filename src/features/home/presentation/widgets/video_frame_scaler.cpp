@@ -1,6 +1,7 @@
 #include "features/home/presentation/widgets/video_frame_scaler.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -49,6 +50,38 @@ bool VideoFrameScaler::canScale(const QVideoFrameFormat& format) {
         default:
             return false;
     }
+}
+
+bool VideoFrameScaler::samePixels(QVideoFrame first, QVideoFrame second) {
+    if (!first.isValid() || !second.isValid() || first.size() != second.size() ||
+        first.pixelFormat() != second.pixelFormat() || !canScale(first.surfaceFormat())) {
+        return false;
+    }
+    if (!first.map(QVideoFrame::ReadOnly)) {
+        return false;
+    }
+    if (!second.map(QVideoFrame::ReadOnly)) {
+        first.unmap();
+        return false;
+    }
+    const int width = first.width();
+    const int height = first.height();
+    // The bytes of each row that hold pixels (the rest of a row's stride is padding).
+    const bool interleaved = chromaLayout(first.pixelFormat()).step == 2;
+    const int chromaBytes = interleaved ? 2 * ((width + 1) / 2) : (width + 1) / 2;
+    bool same = first.planeCount() == second.planeCount();
+    for (int plane = 0; same && plane < first.planeCount(); ++plane) {
+        const int rows = plane == 0 ? height : (height + 1) / 2;
+        const int bytes = plane == 0 ? width : chromaBytes;
+        for (int row = 0; same && row < rows; ++row) {
+            same = memcmp(first.bits(plane) + qsizetype(row) * first.bytesPerLine(plane),
+                          second.bits(plane) + qsizetype(row) * second.bytesPerLine(plane),
+                          size_t(bytes)) == 0;
+        }
+    }
+    first.unmap();
+    second.unmap();
+    return same;
 }
 
 void VideoFrameScaler::prepareTables(QVideoFrameFormat::ColorSpace space,

@@ -17,6 +17,10 @@
 class VideoFrameScaler {
 public:
     static bool canScale(const QVideoFrameFormat& format);
+    // True when two frames of a format it reads hold the same pixels: a lesson's still slide
+    // decodes to a new frame thirty times a second that changes nothing on screen. Comparing
+    // stops at the first difference, so a changing picture costs little.
+    static bool samePixels(QVideoFrame first, QVideoFrame second);
 
     // Writes `frame` into `target` (Format_RGB32), scaled to the target's whole size. False when
     // the frame's format is not one it reads, or its pixels cannot be read.

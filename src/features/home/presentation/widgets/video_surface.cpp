@@ -9,12 +9,19 @@
 
 namespace {
 
-// Two frames show the same picture when they are the same moment of the same stream, as when a
-// backend hands the frame on screen over again.
+// Two frames show the same picture when they are the same moment of the same stream (a
+// backend handing the frame on screen over again) or when their pixels are the same (a still
+// picture, such as a slide, goes on decoding into new frames).
 bool samePicture(const QVideoFrame& shown, const QVideoFrame& next) {
-    return shown.isValid() && next.isValid() && next.startTime() >= 0 &&
-           next.startTime() == shown.startTime() && next.endTime() == shown.endTime() &&
-           next.size() == shown.size() && next.pixelFormat() == shown.pixelFormat();
+    if (!shown.isValid() || !next.isValid() || next.size() != shown.size() ||
+        next.pixelFormat() != shown.pixelFormat()) {
+        return false;
+    }
+    if (next.startTime() >= 0 && next.startTime() == shown.startTime() &&
+        next.endTime() == shown.endTime()) {
+        return true;
+    }
+    return VideoFrameScaler::samePixels(shown, next);
 }
 
 }  // namespace
