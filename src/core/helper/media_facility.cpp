@@ -6,6 +6,8 @@
 
 #include "build_config.h"
 
+#include <malloc.h>
+
 #include <QDebug>
 #include <QFile>
 #include <QNetworkProxy>
@@ -141,6 +143,10 @@ void MediaFacility::ready() {
     selectBackend();
     trustExtraAuthority();
 
+    // Each GStreamer thread would otherwise get an allocator arena of its own, and every lesson
+    // leaves its arenas a little more fragmented: the memory kept after leaving a lesson grew
+    // by about 5 MB a lesson. Two arenas keep it flat, at no measurable cost in playback.
+    mallopt(M_ARENA_MAX, 2);
     gst_init(nullptr, nullptr);
     // The download buffer is a temporary file in the user's cache folder, which a new account
     // may not have yet: without it no network video would play.
