@@ -26,35 +26,12 @@ bool hasProperty(gpointer object, const char* name) {
     return g_object_class_find_property(G_OBJECT_GET_CLASS(object), name) != nullptr;
 }
 
-// The HTTP source reads http_proxy alone and ignores no_proxy; the video takes the same way as the
-// API requests instead: the system's proxy for its address, or none (which leaves the source to
-// GLib's own proxy settings, which honour no_proxy).
+// The HTTP source takes `http_proxy` as it is, for every address, and ignores `https_proxy`,
+// `no_proxy` and the desktop's settings. Without that, it asks GLib's proxy resolver (libproxy or
+// the desktop's settings, through glib-networking), which honours all of them, as Qt does for the
+// API.
 void useSystemProxy(GObject* source) {
-    gchar* location = nullptr;
-    g_object_get(source, "location", &location, nullptr);
-    const QUrl address(QString::fromUtf8(location));
-    g_free(location);
-    QByteArray proxyUri;
-    for (const QNetworkProxy& proxy :
-         QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(address))) {
-        if (proxy.type() == QNetworkProxy::HttpProxy) {
-            QUrl uri;
-            uri.setScheme(QStringLiteral("http"));
-            uri.setHost(proxy.hostName());
-            uri.setPort(proxy.port());
-            proxyUri = uri.toEncoded();
-            if (!proxy.user().isEmpty() && hasProperty(source, "proxy-id") &&
-                hasProperty(source, "proxy-pw")) {
-                g_object_set(source, "proxy-id", proxy.user().toUtf8().constData(), "proxy-pw",
-                             proxy.password().toUtf8().constData(), nullptr);
-            }
-            break;
-        }
-        if (proxy.type() == QNetworkProxy::NoProxy) {
-            break;
-        }
-    }
-    g_object_set(source, "proxy", proxyUri.constData(), nullptr);
+    g_object_set(source, "proxy", "", nullptr);
 }
 
 // Runs whenever a URI decoder has made the source element for an address.
@@ -70,7 +47,7 @@ gboolean onSourceSetup(GSignalInvocationHint*, guint count, const GValue* values
     if (source != nullptr && s_database != nullptr && hasProperty(source, "tls-database")) {
         g_object_set(source, "tls-database", s_database, nullptr);
     }
-    if (source != nullptr && hasProperty(source, "proxy") && hasProperty(source, "location")) {
+    if (source != nullptr && hasProperty(source, "proxy")) {
         useSystemProxy(source);
     }
     return TRUE;  // stay installed

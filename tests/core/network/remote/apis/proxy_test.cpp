@@ -43,13 +43,16 @@ QUrl proxiedUrl(const FakeService& fake) {
 // The proxy variables of a desktop, set for one case and taken away after it.
 class ProxyEnvironment {
 public:
-    ProxyEnvironment(const QByteArray& httpsProxy, const QByteArray& noProxy) {
+    ProxyEnvironment(const QByteArray& httpsProxy, const QByteArray& noProxy,
+                     const QByteArray& httpProxy = {}) {
         set("https_proxy", httpsProxy);
         set("no_proxy", noProxy);
+        set("http_proxy", httpProxy);
     }
     ~ProxyEnvironment() {
         qunsetenv("https_proxy");
         qunsetenv("no_proxy");
+        qunsetenv("http_proxy");
     }
     ProxyEnvironment(const ProxyEnvironment&) = delete;
     ProxyEnvironment& operator=(const ProxyEnvironment&) = delete;
@@ -147,7 +150,11 @@ private Q_SLOTS:
         }
         ConnectProxy proxy;
         proxy.addHost(FakeService::kProxiedHost, QStringLiteral("127.0.0.1"));
-        ProxyEnvironment env(proxy.address(), "localhost,127.0.0.1");
+        // GStreamer's HTTP source on its own would take http_proxy for an https address too; the
+        // one named here goes nowhere, so only the https_proxy route works.
+        const QByteArray nowhere =
+            "http://127.0.0.1:" + QByteArray::number(FakeService::closedPort());
+        ProxyEnvironment env(proxy.address(), "localhost,127.0.0.1", nowhere);
         FakeService fake(FakeService::Certificate::ProxiedHost);
         QVideoSink sink;
         player.setVideoSink(&sink);
@@ -159,6 +166,8 @@ private Q_SLOTS:
         QVERIFY(proxy.targets().contains(
             QStringLiteral("%1:%2").arg(FakeService::kProxiedHost).arg(fake.port())));
         QVERIFY(!fake.requestsTo(QStringLiteral("/storage/videos/lesson.webm")).isEmpty());
+        // The whole file has come (its length is known): no fetch is left running at exit.
+        QTRY_VERIFY_WITH_TIMEOUT(player.duration() > 5000, 15000);
         player.stop();
     }
 
