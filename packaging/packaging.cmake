@@ -44,9 +44,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://orvane.app/)
 # Linked libraries (Qt 6, QCoro, QtKeychain, Boost.JSON, GIO) come from dpkg-shlibdeps; the
 # rest is loaded at run time and has to be named: Qt's TLS backend opens libssl, video plays
 # through GStreamer's plugins, Arabic text falls back to Noto Naskh, and the token is kept by a
-# Secret Service through libsecret, which QtKeychain opens at run time.
+# Secret Service through libsecret, which QtKeychain opens at run time; the toolkit's own texts
+# (context menus) come from Qt's translations.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsecret-1-0, libssl3, ca-certificates, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, fonts-noto-core")
+    "libsecret-1-0, libssl3, ca-certificates, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, fonts-noto-core, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | libkf5wallet-bin, qt6-wayland")
 include(CPack)

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <stdexcept>
 
 MyApp::MyApp(QWidget* parent) : QWidget(parent), m_toastHost(nullptr), m_navigator(nullptr) {
@@ -24,9 +25,22 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent), m_toastHost(nullptr), m_navigat
     setWindowTitle(QStringLiteral("Orvane"));
     // Where the window was last time, or the initial size.
     const auto* geometry = new WindowGeometry(this, initialWindowSize());
-    // Every length of the kit scales against this size, taken once.
-    AppSize::captureWindowSize(geometry->placed().size());
     setLayoutDirection(Localization::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    m_themeCubit = makeHolder<ThemeCubit>();
+    if (geometry->opensMaximized()) {
+        // The window manager decides how large a maximised window is; every length of the kit is
+        // scaled against the size it really gets, known once the window is first exposed.
+        m_waitsForSize = true;
+    } else {
+        buildFrame(geometry->placed().size());
+    }
+    initializeApp();
+}
+
+void MyApp::buildFrame(const QSize& size) {
+    m_waitsForSize = false;
+    // Every length of the kit scales against this size, taken once.
+    AppSize::captureWindowSize(size);
     // Until the stored theme is read the operating system's preference decides.
     AppTheme::forMode(std::nullopt).apply(this);
 
@@ -40,12 +54,28 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent), m_toastHost(nullptr), m_navigat
     AppNavigator::attach(m_navigator);
     AppToast::attach(m_toastHost);
 
-    m_themeCubit = makeHolder<ThemeCubit>();
     connect(m_themeCubit.get(), &StateHolderBase::stateEmitted, this, &MyApp::applyTheme);
     m_themeCubit->getSettings();
 
     AppNavigator::push(std::make_unique<SplashScreen>());
-    initializeApp();
+}
+
+void MyApp::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_waitsForSize && windowHandle() != nullptr) {
+        windowHandle()->installEventFilter(this);
+    }
+}
+
+bool MyApp::eventFilter(QObject* watched, QEvent* event) {
+    if (m_waitsForSize && watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        // Built after the exposure has been handled, with the size the window has now.
+        QMetaObject::invokeMethod(
+            this, [this] { buildFrame(size()); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 MyApp::~MyApp() {

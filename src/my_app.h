@@ -29,15 +29,25 @@ public:
     // The window size the program opens with, before the user resizes it.
     static QSize initialWindowSize();
 
+    // Null until the frame is built: at once, or for a window that opens maximised, when it is
+    // first shown at its real size.
     Navigator* navigator() const { return m_navigator; }
     ToastHost* toastHost() const { return m_toastHost; }
     ThemeCubit* themeCubit() const { return m_themeCubit.get(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Builds the toast host, the navigator and the first screen, once the window's size is known.
+    void buildFrame(const QSize& size);
     QCoro::Task<> initializeApp();
     void applyTheme();
 
     std::shared_ptr<ThemeCubit> m_themeCubit;
     ToastHost* m_toastHost;
     Navigator* m_navigator;
+    // Set while a maximised window waits for its first exposure to learn its size.
+    bool m_waitsForSize = false;
 };

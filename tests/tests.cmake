@@ -60,3 +60,5 @@ orvane_add_test(kit_keyboard_test SOURCES core/shared/widgets/kit_keyboard_test.
 orvane_add_test(display_awake_test BUS SOURCES features/home/display_awake_test.cpp)
 orvane_add_test(media_controls_test BUS SOURCES features/home/media_controls_test.cpp)
 orvane_add_test(wayland_session_test WAYLAND SOURCES wayland_session_test.cpp)
+orvane_add_test(text_display_test SOURCES core/shared/widgets/text_display_test.cpp)
+orvane_add_test(screen_walk_test SOURCES features/screen_walk_test.cpp)

@@ -139,6 +139,7 @@ QCoro::Task<> openStore(QString locale) {
     co_await Localization::ready(locale);
     co_await AppLocales::init();
     Localization::loadTable();
+    Localization::installToolkitTranslations();
     QGuiApplication::setLayoutDirection(Localization::isRightToLeft() ? Qt::RightToLeft
                                                                       : Qt::LeftToRight);
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QWidget>
 
 QCoro::Task<AppHelper::DeviceInfo> AppHelper::getDeviceInfo() {
@@ -27,4 +28,23 @@ QString AppHelper::getInitialsFromName(const QString& name) {
         return words.first().left(2).toUpper();
     }
     return (QString(words.first().at(0)) + words.last().at(0)).toUpper();
+}
+
+QString AppHelper::separateLetters(const QString& text) {
+    static constexpr QChar kNonJoiner(0x200C);
+    QString separated;
+    // Whole letters: a base character with its marks, or a surrogate pair, stays one unit.
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (letters.toNextBoundary() != -1) {
+        const qsizetype end = letters.position();
+        // Only letters of a joining script (Arabic and the like) need the separation.
+        if (!separated.isEmpty() && (separated.back().joiningType() != QChar::Joining_None ||
+                                     text.at(start).joiningType() != QChar::Joining_None)) {
+            separated += kNonJoiner;
+        }
+        separated += text.mid(start, end - start);
+        start = end;
+    }
+    return separated;
 }

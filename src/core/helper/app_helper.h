@@ -20,4 +20,9 @@ public:
     // Up to two initials in upper case: the first two characters (UTF-16 code units) of a single
     // word, else the first characters of the first and the last word; empty for a blank name.
     static QString getInitialsFromName(const QString& name);
+
+    // `text` with a zero-width non-joiner between its letters, for drawing initials: each letter
+    // keeps its own isolated form, so Arabic initials never join into a word or a ligature
+    // ("ل" and "أ" would otherwise read as the word "لأ").
+    static QString separateLetters(const QString& text);
 };

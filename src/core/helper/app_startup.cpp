@@ -53,6 +53,7 @@ std::unique_ptr<QWidget> AppStartup::makeWindow() {
         panel->setWordWrap(true);
         return panel;
     }
+    Localization::installToolkitTranslations();
     QGuiApplication::setLayoutDirection(Localization::isRightToLeft() ? Qt::RightToLeft
                                                                       : Qt::LeftToRight);
     return std::make_unique<MyApp>();

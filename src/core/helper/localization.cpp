@@ -4,8 +4,10 @@
 #include "core/helper/app_locales.h"
 #include "core/network/local/cache/cache_helper.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QLibraryInfo>
 #include <stdexcept>
 
 namespace {
@@ -125,6 +127,26 @@ void Localization::loadTable() {
         std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
 }
 
+bool Localization::installToolkitTranslations() {
+    if (s_toolkitTranslator) {
+        QCoreApplication::removeTranslator(s_toolkitTranslator.get());
+        s_toolkitTranslator.reset();
+    }
+    auto translator = std::make_unique<QTranslator>();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // "qt_ar.qm" gathers the catalogues of the Qt modules the program uses.
+    if (!translator->load(displayLocale(), QStringLiteral("qt"), QStringLiteral("_"), folder)) {
+        if (languageCode() != QLatin1String("en")) {
+            qInfo().noquote() << QStringLiteral("No Qt translations for %1 in %2")
+                                     .arg(displayLocale().name(), folder);
+        }
+        return false;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    s_toolkitTranslator = std::move(translator);
+    return true;
+}
+
 QString Localization::text(const QString& key) {
     if (!s_table) {
         loadTable();
@@ -141,4 +163,8 @@ void Localization::resetForTests() {
     s_savedLocale.reset();
     s_displayLocale.reset();
     s_table.reset();
+    if (s_toolkitTranslator) {
+        QCoreApplication::removeTranslator(s_toolkitTranslator.get());
+        s_toolkitTranslator.reset();
+    }
 }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QTranslator>
+#include <memory>
 #include <optional>
 
 // The localisation facility: the display locale, chosen once, and its table of texts.
@@ -35,6 +37,11 @@ public:
     // Loads the display locale's table. Throws std::runtime_error with the load error's text.
     static void loadTable();
 
+    // Loads the toolkit's own texts (context menus, standard dialogs) for the display locale from
+    // the system's Qt translations, and installs them. A missing catalogue leaves them in English
+    // and says so in the developer log. Returns whether a catalogue was found.
+    static bool installToolkitTranslations();
+
     // The text of a dotted key in the display locale's table; a missing key gives the key itself
     // and a warning in the developer log.
     static QString text(const QString& key);
@@ -46,4 +53,5 @@ private:
     static inline std::optional<QString> s_savedLocale;
     static inline std::optional<QLocale> s_displayLocale;
     static inline std::optional<TranslationTable> s_table;
+    static inline std::unique_ptr<QTranslator> s_toolkitTranslator;
 };

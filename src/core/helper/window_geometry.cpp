@@ -57,6 +57,7 @@ WindowGeometry::WindowGeometry(QWidget* window, QSize defaultSize, QString fileP
         }
         if (placement->maximized) {
             window->setWindowState(window->windowState() | Qt::WindowMaximized);
+            m_maximized = true;
         }
         m_placed = placement->geometry;
     } else {

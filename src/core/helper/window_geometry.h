@@ -40,6 +40,8 @@ public:
 
     // The geometry the window was given; only its size is meaningful for a default placement.
     QRect placed() const { return m_placed; }
+    // True when the window opens maximised: its size is then the window manager's to give.
+    bool opensMaximized() const { return m_maximized; }
 
     static QString defaultFilePath();
     // Whether this platform lets the program choose its window's position.
@@ -67,4 +69,5 @@ private:
     QWidget* m_window;
     QString m_filePath;
     QRect m_placed;
+    bool m_maximized = false;
 };

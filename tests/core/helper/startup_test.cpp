@@ -1,7 +1,10 @@
 #include "core/helper/app_startup.h"
 #include "core/helper/update_checker.h"
+#include "core/helper/window_geometry.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/local/database/hive_service.h"
+#include "core/shared/widgets/navigator.h"
+#include "core/style/app_size.h"
 #include "my_app.h"
 #include "support/await_task.h"
 #include "support/log_capture.h"
@@ -13,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -68,6 +72,38 @@ private Q_SLOTS:
             QVERIFY2(!CacheHelper::get(key), qPrintable(key));
         }
         QCOMPARE(CacheHelper::getText(QStringLiteral("lang")), QStringLiteral("ar"));
+    }
+
+    // The kit's lengths scale against the size the window really has when it is first shown: a
+    // window that comes back maximised is not scaled for its smaller normal size.
+    void sizesFollowTheWindowAsFirstShown_data() {
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("normal") << false;
+        QTest::newRow("maximised") << true;
+    }
+    void sizesFollowTheWindowAsFirstShown() {
+        QFETCH(bool, maximized);
+        AppSize::resetForTests();
+        const QString placement = WindowGeometry::defaultFilePath();
+        QVERIFY(WindowGeometry::write(placement, {QRect(10, 10, 400, 580), maximized}));
+        awaitTask(CacheHelper::init());
+        {
+            MyApp app;
+            app.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&app));
+            QTRY_VERIFY(app.navigator() != nullptr);
+            QCOMPARE(app.isMaximized(), maximized);
+            if (maximized) {
+                QVERIFY2(app.width() > 400, "the test screen is too small to tell");
+            } else {
+                QCOMPARE(app.size(), QSize(400, 580));
+            }
+            QCOMPARE(AppSize::getWidth(AppSize::kDesignWidth), double(app.width()));
+            QCOMPARE(AppSize::getHeight(AppSize::kDesignHeight), double(app.height()));
+            QVERIFY(app.navigator()->currentScreen() != nullptr);
+        }
+        QFile::remove(placement);
+        AppSize::resetForTests();
     }
 
     void versionComparison_data() {

@@ -2,10 +2,12 @@
 
 #include "core/shared/widgets/custom_icon.h"
 #include "core/shared/widgets/field_box.h"
+#include "core/shared/widgets/focus_ring.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +45,8 @@ CustomFieldText::CustomFieldText(Options options, QWidget* parent)
     m_edit->setFont(AppTheme::font(AppSize::getSize(18), QFont::Normal));
     m_edit->setPlaceholderText(m_options.hint.value_or(QString()));
     m_edit->setReadOnly(m_options.readOnly);
+    // A read-only field shows no caret: its box shows the keyboard's place instead.
+    m_edit->installEventFilter(this);
     // Assistive technology reads the title as the field's name and the hint (or the error) as
     // its description.
     m_label->setBuddy(m_edit);
@@ -65,8 +69,12 @@ CustomFieldText::CustomFieldText(Options options, QWidget* parent)
     m_box->setFixedHeight(qMax(AppSize::height(40), textHeight));
 
     auto* row = new QHBoxLayout(m_box);
+    // The same inner padding on both sides of the text, so that a value never touches the box's
+    // edge, whichever side its direction puts it on.
     const int pad = AppSize::size(14);
-    row->setContentsMargins(0, 0, pad, 0);
+    m_edit->setTextMargins(pad, 0, pad, 0);
+    alignText();
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(m_prefix, 0, Qt::AlignVCenter);
     row->addWidget(m_edit, 1);
@@ -76,7 +84,6 @@ CustomFieldText::CustomFieldText(Options options, QWidget* parent)
         m_suffix->setObjectName(QStringLiteral("fieldSuffixIcon"));
         m_suffix->setTappable(true);
         connect(m_suffix, &CustomIcon::tapped, this, &CustomFieldText::suffixTapped);
-        row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(m_suffix, 0, Qt::AlignVCenter);
     }
 
@@ -96,6 +103,31 @@ CustomFieldText::CustomFieldText(Options options, QWidget* parent)
     column->addWidget(m_box);
     column->addSpacing(AppSize::height(4));
     column->addWidget(m_errorLabel);
+}
+
+void CustomFieldText::alignText() {
+    const Qt::Alignment start =
+        layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    m_edit->setAlignment(Qt::AlignAbsolute | start | Qt::AlignVCenter);
+}
+
+bool CustomFieldText::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit && m_edit->isReadOnly()) {
+        if (event->type() == QEvent::FocusIn) {
+            m_box->setFocusRingShown(
+                FocusRing::fromKeyboard(static_cast<QFocusEvent*>(event)->reason()));
+        } else if (event->type() == QEvent::FocusOut) {
+            m_box->setFocusRingShown(false);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CustomFieldText::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        alignText();
+    }
+    QWidget::changeEvent(event);
 }
 
 QString CustomFieldText::text() const {

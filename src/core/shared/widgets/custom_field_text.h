@@ -6,6 +6,7 @@
 #include <optional>
 
 class CustomIcon;
+class FieldBox;
 class QLabel;
 class QLineEdit;
 
@@ -48,10 +49,18 @@ Q_SIGNALS:
     // The end icon was tapped.
     void suffixTapped();
 
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Values sit at the field's start side whatever their own direction, so that a Latin value
+    // in a right-to-left screen lines up with the Arabic ones.
+    void alignText();
+
     Options m_options;
     QLabel* m_label;
-    QWidget* m_box;
+    FieldBox* m_box;
     QLineEdit* m_edit;
     CustomIcon* m_prefix;
     CustomIcon* m_suffix = nullptr;

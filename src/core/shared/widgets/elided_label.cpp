@@ -6,11 +6,13 @@
 
 ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
     : QWidget(parent), m_text(text), m_maxLines(maxLines) {
+    setAccessibleName(text);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 void ElidedLabel::setText(const QString& text) {
     m_text = text;
+    setAccessibleName(text);
     updateGeometry();
     update();
 }
@@ -27,7 +29,8 @@ void ElidedLabel::setColor(const QColor& color) {
 }
 
 QStringList ElidedLabel::layoutLines(int width) const {
-    return TextLines::layout(m_text, font(), width, m_maxLines, TextLines::Overflow::Ellipsis);
+    return TextLines::layout(m_text, font(), width, m_maxLines, TextLines::Overflow::Ellipsis,
+                             layoutDirection());
 }
 
 QStringList ElidedLabel::shownLines() const {
@@ -51,8 +54,6 @@ QSize ElidedLabel::minimumSizeHint() const {
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.setFont(font());
     const QStringList lines = shownLines();
     const int lineHeight = fontMetrics().lineSpacing();
     int top = 0;
@@ -60,10 +61,6 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     if (m_alignment & Qt::AlignVCenter) {
         top = (height() - total) / 2;
     }
-    for (const QString& line : lines) {
-        QTextOption option(m_alignment & Qt::AlignHorizontal_Mask);
-        option.setTextDirection(line.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-        painter.drawText(QRectF(0, top, width(), lineHeight), line, option);
-        top += lineHeight;
-    }
+    TextLines::draw(painter, QRectF(0, top, width(), total), lines, font(),
+                    palette().color(QPalette::WindowText), m_alignment, layoutDirection());
 }

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-// Wrapped text of at most `maxLines` lines; the last one ends in an ellipsis when the text is
-// longer. Aligned as asked, in the text's own direction.
+// Wrapped text of at most `maxLines` lines (0: no limit); the last one ends in an ellipsis when
+// the text is longer. Aligned as asked, laid out in the widget's direction.
 class ElidedLabel : public QWidget {
     Q_OBJECT
 

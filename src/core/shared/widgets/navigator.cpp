@@ -1,10 +1,12 @@
 #include "core/shared/widgets/navigator.h"
 
+#include "core/helper/keyboard_use.h"
 #include "core/shared/widgets/dialog_barrier.h"
 #include "core/shared/widgets/navigator_title_bar.h"
 #include "core/shared/widgets/route_completion.h"
 #include "core/style/app_colors.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
@@ -15,6 +17,26 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent) {
     // still reach it from the focused screen.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    KeyboardUse::install();
+}
+
+QWidget* Navigator::focusedControl() const {
+    QWidget* focused = QApplication::focusWidget();
+    return focused != nullptr && isAncestorOf(focused) ? focused : nullptr;
+}
+
+void Navigator::restoreFocus(QWidget* opener) {
+    QWidget* top = topContent();
+    if (top == nullptr) {
+        return;
+    }
+    const QWidget* page = m_routes.back().page;
+    if (opener != nullptr && page != nullptr && page->isAncestorOf(opener) && opener->isEnabled() &&
+        opener->isVisibleTo(page)) {
+        opener->setFocus(KeyboardUse::focusReason());
+        return;
+    }
+    top->setFocus(KeyboardUse::focusReason());
 }
 
 Navigator::~Navigator() {
@@ -81,6 +103,7 @@ std::shared_ptr<RouteCompletion> Navigator::addScreen(std::unique_ptr<QWidget> s
     column->addWidget(content, 1);
 
     Route route;
+    route.opener = focusedControl();
     route.page = page;
     route.content = content;
     route.bar = bar;
@@ -91,21 +114,23 @@ std::shared_ptr<RouteCompletion> Navigator::addScreen(std::unique_ptr<QWidget> s
     page->setGeometry(rect());
     page->show();
     page->raise();
-    content->setFocus();
+    content->setFocus(KeyboardUse::focusReason());
     slide(page, true);
     Q_EMIT routesChanged();
     return route.completion;
 }
 
 void Navigator::showDialog(std::unique_ptr<QWidget> content) {
+    QWidget* opener = focusedControl();
     QWidget* inner = content.get();
     auto* barrier = new DialogBarrier(std::move(content), this);
     barrier->setGeometry(rect());
     barrier->show();
     barrier->raise();
-    inner->setFocus();
+    inner->setFocus(KeyboardUse::focusReason());
 
     Route route;
+    route.opener = opener;
     route.page = barrier;
     route.content = inner;
     route.dialog = true;
@@ -135,9 +160,7 @@ void Navigator::pop() {
             slide(route.page, false);
         }
     }
-    if (QWidget* top = topContent()) {
-        top->setFocus();
-    }
+    restoreFocus(route.opener);
     Q_EMIT routesChanged();
     route.completion->complete();
 }

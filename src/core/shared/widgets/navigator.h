@@ -62,6 +62,9 @@ private:
         QPointer<QWidget> page;     // what the navigator positions: a screen page or a barrier
         QPointer<QWidget> content;  // the screen or the dialog's content
         QPointer<NavigatorTitleBar> bar;
+        // The control that had the keyboard focus when this route came; it gets it back when the
+        // route leaves, so a keyboard user goes on from where they were.
+        QPointer<QWidget> opener;
         bool dialog = false;
         bool hasBack = false;
         std::shared_ptr<RouteCompletion> completion;
@@ -74,6 +77,11 @@ private:
     void settle();
     void discardLeaving();
     int topScreenIndex() const;
+    // The focused control inside the stack, if any.
+    QWidget* focusedControl() const;
+    // Gives the focus back to `opener` when it is still on the top route and shown, else to the
+    // top route's content.
+    void restoreFocus(QWidget* opener);
     static void completeAll(std::vector<std::shared_ptr<RouteCompletion>> completions);
 
     std::vector<Route> m_routes;

@@ -1,5 +1,6 @@
 #include "core/shared/widgets/navigator_title_bar.h"
 
+#include "core/helper/localization.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 
@@ -51,7 +52,9 @@ NavigatorTitleBar::NavigatorTitleBar(const QString& title, QWidget* parent)
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setFocusPolicy(Qt::NoFocus);
     m_back->setFixedSize(AppSize::height(48), AppSize::height(48));
-    m_back->setToolTip(tr("Back"));
+    const QString back = Localization::text(QStringLiteral("core.back"));
+    m_back->setToolTip(back);
+    m_back->setAccessibleName(back);
     connect(m_back, &QToolButton::clicked, this, &NavigatorTitleBar::backRequested);
 
     QFont font = m_title->font();

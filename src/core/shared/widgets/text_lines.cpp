@@ -5,31 +5,66 @@
 #include <QPainter>
 #include <QTextLayout>
 
+namespace {
+
+constexpr QChar kJoiner(0x200D);
+
+bool isArabicLetter(QChar c) {
+    return c.isLetter() && c.script() == QChar::Script_Arabic;
+}
+
+QTextOption optionFor(Qt::LayoutDirection direction) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(direction);
+    return option;
+}
+
+}  // namespace
+
 QStringList TextLines::layout(const QString& text, const QFont& font, double width, int maxLines,
-                              Overflow overflow) {
+                              Overflow overflow, Qt::LayoutDirection direction) {
     QStringList lines;
     if (width <= 0 || text.isEmpty()) {
         return lines;
     }
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    layout.setTextOption(option);
+    // QTextLayout breaks lines only at the Unicode line separator.
+    QString source = text;
+    source.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(source, font);
+    layout.setTextOption(optionFor(direction));
     layout.beginLayout();
+    // Set when the previous line ended inside an Arabic word: the letters on both sides of the
+    // break keep their joined forms, as a word broken across lines is written.
+    bool continuesWord = false;
     while (true) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) {
             break;
         }
         line.setLineWidth(width);
+        const qsizetype start = line.textStart();
         if (overflow == Overflow::Ellipsis && lines.size() == maxLines - 1) {
             // The last allowed line takes the rest of the text, cut with an ellipsis.
-            const QString rest = text.mid(line.textStart());
+            QString rest = source.mid(start);
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+            if (continuesWord) {
+                rest.prepend(kJoiner);
+            }
             lines << QFontMetricsF(font).elidedText(rest.simplified(), Qt::ElideRight, width);
             break;
         }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        const qsizetype end = start + line.textLength();
+        QString shown = source.mid(start, line.textLength()).trimmed();
+        if (continuesWord) {
+            shown.prepend(kJoiner);
+        }
+        continuesWord = end > 0 && end < source.size() && isArabicLetter(source.at(end - 1)) &&
+                        isArabicLetter(source.at(end));
+        if (continuesWord) {
+            shown.append(kJoiner);
+        }
+        lines << shown;
         if (lines.size() == maxLines) {
             break;
         }
@@ -39,15 +74,17 @@ QStringList TextLines::layout(const QString& text, const QFont& font, double wid
 }
 
 double TextLines::draw(QPainter& painter, const QRectF& area, const QStringList& lines,
-                       const QFont& font, const QColor& color, Qt::Alignment alignment) {
+                       const QFont& font, const QColor& color, Qt::Alignment alignment,
+                       Qt::LayoutDirection direction) {
     painter.save();
     painter.setPen(color);
     painter.setFont(font);
+    painter.setLayoutDirection(direction);
     const double lineHeight = QFontMetricsF(font).lineSpacing();
     double top = area.top();
     for (const QString& line : lines) {
         QTextOption option(alignment & Qt::AlignHorizontal_Mask);
-        option.setTextDirection(line.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setTextDirection(direction);
         painter.drawText(QRectF(area.left(), top, area.width(), lineHeight), line, option);
         top += lineHeight;
     }

@@ -1,10 +1,11 @@
 #include "core/shared/widgets/toast_notice.h"
 
+#include "core/helper/localization.h"
+#include "core/shared/widgets/elided_label.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
@@ -30,24 +31,20 @@ QIcon closeIcon(int side, qreal ratio) {
 ToastNotice::ToastNotice(const QString& message, const QColor& background, QWidget* parent)
     : QFrame(parent),
       m_background(background),
-      m_label(new QLabel(message, this)),
+      m_label(new ElidedLabel(message, 0, this)),
       m_close(new QToolButton(this)) {
     setObjectName(QStringLiteral("toastNotice"));
     setAttribute(Qt::WA_TranslucentBackground);
 
     m_label->setObjectName(QStringLiteral("toastMessage"));
-    m_label->setWordWrap(true);
-    m_label->setTextFormat(Qt::PlainText);
     QFont font = m_label->font();
     font.setPixelSize(AppSize::size(16));
     font.setWeight(QFont::Medium);
     m_label->setFont(font);
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, AppColors::white());
-    m_label->setPalette(palette);
-    // Aligned by the text's own direction, so an Arabic message reads from the right.
-    m_label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
-                          (message.isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+    m_label->setColor(AppColors::white());
+    // Every line is laid out in the screen's direction, so a line that starts with a Latin word
+    // ("username: ...") still reads from the start side of an Arabic screen.
+    m_label->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
 
     const int iconSide = AppSize::size(18);
     m_close->setObjectName(QStringLiteral("toastClose"));
@@ -56,6 +53,8 @@ ToastNotice::ToastNotice(const QString& message, const QColor& background, QWidg
     m_close->setAutoRaise(true);
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setFocusPolicy(Qt::NoFocus);
+    m_close->setAccessibleName(Localization::text(QStringLiteral("core.close")));
+    m_close->setToolTip(m_close->accessibleName());
     connect(m_close, &QToolButton::clicked, this, &ToastNotice::dismiss);
 
     auto* row = new QHBoxLayout(this);

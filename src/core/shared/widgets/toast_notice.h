@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QFrame>
 
-class QLabel;
+class ElidedLabel;
 class QToolButton;
 
 // One self-closing notice: a title in white on a coloured card, with a close button that is always
@@ -30,7 +30,7 @@ private:
     void dismiss();
 
     QColor m_background;
-    QLabel* m_label;
+    ElidedLabel* m_label;
     QToolButton* m_close;
     bool m_dismissed = false;
 };

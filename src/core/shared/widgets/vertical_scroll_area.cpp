@@ -6,4 +6,7 @@ VerticalScrollArea::VerticalScrollArea(std::unique_ptr<QWidget> content, QWidget
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidget(content.release());
+    // Not a Tab stop of its own: it would take the focus and show nothing. It still scrolls to
+    // the control that gets the focus, and with the wheel.
+    setFocusPolicy(Qt::NoFocus);
 }

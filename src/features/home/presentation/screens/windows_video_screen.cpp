@@ -2,6 +2,7 @@
 
 #include "core/helper/app_navigator.h"
 #include "core/helper/json_fields.h"
+#include "core/helper/localization.h"
 #include "core/helper/mpris_service.h"
 #include "core/shared/widgets/circular_progress.h"
 #include "core/shared/widgets/custom_error.h"
@@ -33,7 +34,12 @@ WindowsVideoScreen::WindowsVideoScreen(LessonModel lesson, QWidget* parent)
     setObjectName(QStringLiteral("windowsVideoScreen"));
     // The navigator's title bar shows this in the tall layout.
     setWindowTitle(m_lesson.name.value_or(QString()));
-    setFocusPolicy(Qt::StrongFocus);
+    // It keeps the keyboard for the player's keys, but is no Tab stop: it would show nothing.
+    // Assistive technology names it after the lesson.
+    setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(m_lesson.name.value_or(QString()).trimmed().isEmpty()
+                          ? Localization::text(QStringLiteral("video.screen"))
+                          : *m_lesson.name);
     setAutoFillBackground(true);
 
     m_box->setObjectName(QStringLiteral("videoBox"));
@@ -150,6 +156,8 @@ void WindowsVideoScreen::drawState() {
             // The whole page, not only the video box: a 16:9 strip is too low for the panel.
             auto* scroll = new QScrollArea(this);
             scroll->setObjectName(QStringLiteral("videoErrorScroll"));
+            // The panel is the stop; the scroll area around it would be an empty one.
+            scroll->setFocusPolicy(Qt::NoFocus);
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setWidgetResizable(true);
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -55,9 +55,9 @@ void CatalogueCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_look == CatalogueListOptions::CardLook::Picture) {
-        paintPictureCard(*painter, box, card);
+        paintPictureCard(*painter, box, card, option.direction);
     } else {
-        paintTextTile(*painter, box, card);
+        paintTextTile(*painter, box, card, option.direction);
     }
     const auto* grid = qobject_cast<const CatalogueGrid*>(option.widget);
     if ((option.state & QStyle::State_HasFocus) && grid != nullptr && grid->showsKeyboardFocus()) {
@@ -74,7 +74,8 @@ void CatalogueCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 }
 
 void CatalogueCardDelegate::paintTextTile(QPainter& painter, const QRectF& box,
-                                          const CatalogueCard& card) const {
+                                          const CatalogueCard& card,
+                                          Qt::LayoutDirection direction) const {
     const qreal radius = AppSize::getSize(16);
     QPainterPath shape;
     shape.addRoundedRect(box, radius, radius);
@@ -88,11 +89,12 @@ void CatalogueCardDelegate::paintTextTile(QPainter& painter, const QRectF& box,
                               ? TextLines::Overflow::Cut
                               : TextLines::Overflow::Ellipsis;
     const QStringList title =
-        TextLines::layout(card.title, titleFont, inner.width(), m_titleLines, overflow);
+        TextLines::layout(card.title, titleFont, inner.width(), m_titleLines, overflow, direction);
     QStringList subtitle;
     double height = TextLines::height(titleFont, title.size());
     if (card.subtitle) {
-        subtitle = TextLines::layout(*card.subtitle, subtitleFont, inner.width(), 0, overflow);
+        subtitle =
+            TextLines::layout(*card.subtitle, subtitleFont, inner.width(), 0, overflow, direction);
         height += TextLines::height(subtitleFont, subtitle.size());
     }
     // Centred in the tile; a text taller than the tile is cut at its edges.
@@ -100,16 +102,18 @@ void CatalogueCardDelegate::paintTextTile(QPainter& painter, const QRectF& box,
     painter.setClipPath(shape);
     QRectF area(inner.left(), inner.center().y() - height / 2, inner.width(), height);
     const QColor ink(Qt::black);
-    const double used = TextLines::draw(painter, area, title, titleFont, ink, Qt::AlignHCenter);
+    const double used =
+        TextLines::draw(painter, area, title, titleFont, ink, Qt::AlignHCenter, direction);
     area.setTop(area.top() + qMax(used, TextLines::height(titleFont, 0)));
     if (card.subtitle) {
-        TextLines::draw(painter, area, subtitle, subtitleFont, ink, Qt::AlignHCenter);
+        TextLines::draw(painter, area, subtitle, subtitleFont, ink, Qt::AlignHCenter, direction);
     }
     painter.restore();
 }
 
 void CatalogueCardDelegate::paintPictureCard(QPainter& painter, const QRectF& box,
-                                             const CatalogueCard& card) const {
+                                             const CatalogueCard& card,
+                                             Qt::LayoutDirection direction) const {
     const qreal radius = AppSize::getSize(16);
     QPainterPath shape;
     shape.addRoundedRect(box, radius, radius);
@@ -125,12 +129,12 @@ void CatalogueCardDelegate::paintPictureCard(QPainter& painter, const QRectF& bo
     const double sides = AppSize::getWidth(8);
     const double padding = AppSize::getHeight(8);
     const QStringList lines = TextLines::layout(card.title, font, box.width() - 2 * sides,
-                                                m_titleLines, TextLines::Overflow::Cut);
+                                                m_titleLines, TextLines::Overflow::Cut, direction);
     const double textHeight = TextLines::height(font, lines.size());
     const QRectF band(box.left(), box.bottom() - textHeight - 2 * padding, box.width(),
                       textHeight + 2 * padding);
     painter.fillRect(band, QColor::fromRgba(0xE6000000));
     TextLines::draw(painter, band.adjusted(sides, padding, -sides, -padding), lines, font,
-                    Qt::white, Qt::AlignHCenter);
+                    Qt::white, Qt::AlignHCenter, direction);
     painter.restore();
 }

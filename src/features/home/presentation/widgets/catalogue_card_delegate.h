@@ -32,8 +32,11 @@ public:
     const QSet<qsizetype>& paintedRecords() const { return m_painted; }
 
 private:
-    void paintTextTile(QPainter& painter, const QRectF& box, const CatalogueCard& card) const;
-    void paintPictureCard(QPainter& painter, const QRectF& box, const CatalogueCard& card) const;
+    // Texts are laid out in the view's direction.
+    void paintTextTile(QPainter& painter, const QRectF& box, const CatalogueCard& card,
+                       Qt::LayoutDirection direction) const;
+    void paintPictureCard(QPainter& painter, const QRectF& box, const CatalogueCard& card,
+                          Qt::LayoutDirection direction) const;
 
     CatalogueListOptions::CardLook m_look;
     int m_titleLines;

@@ -1,9 +1,11 @@
 #include "features/home/presentation/widgets/catalogue_grid.h"
 
+#include "core/shared/widgets/focus_ring.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 #include "features/home/presentation/widgets/card_picture_cache.h"
 #include "features/home/presentation/widgets/catalogue_card_delegate.h"
+#include "features/home/presentation/widgets/catalogue_grid_accessible.h"
 #include "features/home/presentation/widgets/catalogue_grid_model.h"
 
 #include <QFocusEvent>
@@ -19,6 +21,7 @@ CatalogueGrid::CatalogueGrid(const CatalogueListOptions& options, std::function<
       m_pictures(new CardPictureCache(this)),
       m_delegate(new CatalogueCardDelegate(options, m_pictures, this)) {
     setObjectName(QStringLiteral("catalogueGrid"));
+    CatalogueGridAccessible::install();
     setFrameShape(QFrame::NoFrame);
     setShowGrid(false);
     setWordWrap(false);
@@ -62,13 +65,18 @@ QRect CatalogueGrid::cardRect(qsizetype record) const {
     return m_delegate->cardRect(visualRect(index)).toRect();
 }
 
+void CatalogueGrid::activateCard(qsizetype record) {
+    if (record >= 0 && record < m_model->recordCount()) {
+        Q_EMIT cardActivated(record);
+    }
+}
+
 void CatalogueGrid::refresh() {
     m_model->refresh();
 }
 
 void CatalogueGrid::focusInEvent(QFocusEvent* event) {
-    m_showFocus =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    m_showFocus = FocusRing::fromKeyboard(event->reason());
     QTableView::focusInEvent(event);
 }
 

@@ -24,6 +24,11 @@ public:
     // Where a record's card is drawn, in viewport coordinates (empty when out of the list).
     QRect cardRect(qsizetype record) const;
 
+    // The record whose card lies under a viewport position, or -1 (a gap, an empty cell).
+    qsizetype recordUnder(const QPointF& position) const;
+    // Opens a record's card as a tap does.
+    void activateCard(qsizetype record);
+
     // Reads the list again after its holder changed it.
     void refresh();
 
@@ -40,8 +45,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    qsizetype recordUnder(const QPointF& position) const;
-
     CatalogueGridModel* m_model;
     CardPictureCache* m_pictures;
     CatalogueCardDelegate* m_delegate;

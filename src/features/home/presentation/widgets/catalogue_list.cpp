@@ -1,5 +1,6 @@
 #include "features/home/presentation/widgets/catalogue_list.h"
 
+#include "core/helper/keyboard_use.h"
 #include "core/helper/localization.h"
 #include "core/shared/widgets/custom_empty.h"
 #include "core/shared/widgets/custom_error.h"
@@ -80,7 +81,8 @@ void CatalogueList::redraw() {
         return;
     }
     m_panel = panel;
-    const bool hadFocus = m_body && m_body->isAncestorOf(QApplication::focusWidget());
+    const bool hadFocus =
+        hasFocus() || (m_body && m_body->isAncestorOf(QApplication::focusWidget()));
     if (m_body) {
         // Not deleted at once: the reload signal of the error panel may be what got us here.
         m_column->removeWidget(m_body);
@@ -98,8 +100,14 @@ void CatalogueList::redraw() {
     } else {
         setFocusProxy(m_header);
     }
-    if (hadFocus || hasFocus()) {
-        setFocus();
+    if (hadFocus) {
+        // A new focus proxy takes the focus without telling it; taken back and given again, it
+        // arrives with its reason, and shows its ring when the keyboard opened the screen.
+        if (QWidget* focused = QApplication::focusWidget();
+            focused != nullptr && isAncestorOf(focused)) {
+            focused->clearFocus();
+        }
+        setFocus(KeyboardUse::focusReason());
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/helper/app_helper.h"
 #include "core/helper/localization.h"
+#include "core/shared/widgets/elided_label.h"
+#include "core/shared/widgets/focus_ring.h"
 #include "core/shared/widgets/tap_accessible.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
@@ -40,8 +42,9 @@ protected:
 
 HomeHeader::HomeHeader(const QString& name, QWidget* parent)
     : QWidget(parent),
-      m_initials(new InitialsTile(AppHelper::getInitialsFromName(name), this)),
-      m_greeting(new QLabel(this)) {
+      m_initials(new InitialsTile(this)),
+      m_greeting(new ElidedLabel(QString(), 0, this)),
+      m_initialsText(AppHelper::getInitialsFromName(name)) {
     setObjectName(QStringLiteral("homeHeader"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -50,27 +53,25 @@ HomeHeader::HomeHeader(const QString& name, QWidget* parent)
     const QFont font = AppTheme::font(AppSize::getSize(16), QFont::Medium);
     const int side = AppSize::size(48);
     m_initials->setObjectName(QStringLiteral("homeInitials"));
+    m_initials->setText(AppHelper::separateLetters(m_initialsText));
+    m_initials->setAccessibleName(m_initialsText);
     m_initials->setFixedSize(side, side);
     m_initials->setAlignment(Qt::AlignCenter);
     m_initials->setFont(font);
 
-    // The greeting, a space, a line break and then the name.
+    // The greeting, a space, a line break and then the name, laid out in the screen's direction
+    // even when the name starts with Latin letters.
     m_greeting->setObjectName(QStringLiteral("homeGreeting"));
     m_text = Localization::text(QStringLiteral("welcome")) + QStringLiteral(" \n") + name;
-    // The space before the break is invisible anyway, and Qt 6.4 drops the first letter of a
-    // right-to-left line that ends in a space ("أهلاً بك، " shows as "هلاً بك،"): it is not drawn.
-    QString shown = m_text;
-    shown.replace(QStringLiteral(" \n"), QStringLiteral("\n"));
-    m_greeting->setText(shown);
+    m_greeting->setText(m_text);
     m_greeting->setFont(font);
-    m_greeting->setWordWrap(true);
     m_greeting->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     m_greeting->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     QPalette ink = palette();
     ink.setColor(QPalette::WindowText, Qt::black);
     m_initials->setPalette(ink);
-    m_greeting->setPalette(ink);
+    m_greeting->setColor(Qt::black);
 
     setAccessibleName(m_text.simplified());
     setAccessibleDescription(Localization::text(QStringLiteral("welcome")));
@@ -82,7 +83,7 @@ HomeHeader::HomeHeader(const QString& name, QWidget* parent)
     row->addWidget(m_greeting, 1);
 }
 
-QString HomeHeader::initials() const {
+QString HomeHeader::drawnInitials() const {
     return m_initials->text();
 }
 
@@ -116,8 +117,7 @@ void HomeHeader::keyPressEvent(QKeyEvent* event) {
 }
 
 void HomeHeader::focusInEvent(QFocusEvent* event) {
-    m_showFocus =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    m_showFocus = FocusRing::fromKeyboard(event->reason());
     update();
     QWidget::focusInEvent(event);
 }

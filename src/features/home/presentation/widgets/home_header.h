@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class ElidedLabel;
 class QLabel;
 
 // The welcome header of the home screen: a tile with the student's initials and, next to it, the
@@ -13,7 +14,9 @@ class HomeHeader : public QWidget {
 public:
     explicit HomeHeader(const QString& name, QWidget* parent = nullptr);
 
-    QString initials() const;
+    QString initials() const { return m_initialsText; }
+    // The initials as the tile draws them: separate letters.
+    QString drawnInitials() const;
     // The greeting: the welcome text, a space, a line break and the name.
     QString greeting() const;
 
@@ -34,7 +37,8 @@ protected:
 
 private:
     QLabel* m_initials;
-    QLabel* m_greeting;
+    ElidedLabel* m_greeting;
+    QString m_initialsText;
     QString m_text;
     bool m_pressed = false;
     // The focus ring shows only when the keyboard brought the focus here.

@@ -1,5 +1,6 @@
 #include "features/home/presentation/widgets/initials_avatar.h"
 
+#include "core/helper/app_helper.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_theme.h"
 
@@ -20,6 +21,10 @@ void InitialsAvatar::setInitials(const QString& initials) {
     update();
 }
 
+QString InitialsAvatar::drawnText() const {
+    return AppHelper::separateLetters(m_initials);
+}
+
 void InitialsAvatar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -30,5 +35,5 @@ void InitialsAvatar::paintEvent(QPaintEvent*) {
     painter.drawEllipse(QRectF(rect()));
     painter.setPen(AppColors::typographyHeading());
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, m_initials);
+    painter.drawText(rect(), Qt::AlignCenter, drawnText());
 }

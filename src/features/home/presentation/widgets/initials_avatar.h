@@ -13,6 +13,8 @@ public:
 
     void setInitials(const QString& initials);
     QString initials() const { return m_initials; }
+    // What is drawn: the initials as separate letters.
+    QString drawnText() const;
 
     QSize sizeHint() const override { return QSize(m_diameter, m_diameter); }
 

@@ -27,6 +27,7 @@ VideoAppBar::VideoAppBar(const QString& title, QWidget* parent)
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setFixedSize(48, 48);
     m_back->setToolTip(Localization::text(QStringLiteral("video.back")));
+    m_back->setAccessibleName(m_back->toolTip());
     connect(m_back, &QToolButton::clicked, this, &VideoAppBar::backRequested);
 
     // A fixed size: this bar does not follow the design-frame scaling.

@@ -45,7 +45,9 @@ VideoControlBar::VideoControlBar(QMediaPlayer* player, QAudioOutput* audio, QWid
     setLayoutDirection(Qt::LeftToRight);
 
     m_previous->setToolTip(Localization::text(QStringLiteral("video.previous")));
+    m_previous->setAccessibleName(m_previous->toolTip());
     m_next->setToolTip(Localization::text(QStringLiteral("video.next")));
+    m_next->setAccessibleName(m_next->toolTip());
     // The panel plays one item: there is nothing after it.
     m_next->setEnabled(false);
     const qreal ratio = devicePixelRatioF();
@@ -58,6 +60,7 @@ VideoControlBar::VideoControlBar(QMediaPlayer* player, QAudioOutput* audio, QWid
     m_volume->setFixedWidth(80);
     m_volume->setFocusPolicy(Qt::NoFocus);
     m_volume->setToolTip(Localization::text(QStringLiteral("video.volume")));
+    m_volume->setAccessibleName(m_volume->toolTip());
     m_volume->setStyleSheet(QStringLiteral(
         "QSlider::groove:horizontal { height: 4px; background: rgba(255,255,255,90);"
         " border-radius: 2px; }"
@@ -77,6 +80,8 @@ VideoControlBar::VideoControlBar(QMediaPlayer* player, QAudioOutput* audio, QWid
     m_speed->setPopupMode(QToolButton::InstantPopup);
     m_speed->setMenu(m_speedMenu);
     m_speed->setToolTip(Localization::text(QStringLiteral("video.speed")));
+    // Named by what it sets; the rate itself, without the direction marks, is its description.
+    m_speed->setAccessibleName(m_speed->toolTip());
     m_speed->setFont(timeFont);
     m_speed->setStyleSheet(
         QStringLiteral("QToolButton { color: white; border: none; padding: 0 6px; }"
@@ -179,6 +184,7 @@ void VideoControlBar::setFullScreen(bool fullScreen) {
     m_fullScreen->setToolTip(Localization::text(fullScreen
                                                     ? QStringLiteral("video.exit_full_screen")
                                                     : QStringLiteral("video.full_screen")));
+    m_fullScreen->setAccessibleName(m_fullScreen->toolTip());
 }
 
 void VideoControlBar::showPlaybackState() {
@@ -187,6 +193,7 @@ void VideoControlBar::showPlaybackState() {
     m_play->setIcon(PlayerIcons::icon(kind, kIconSide, Qt::white, devicePixelRatioF()));
     m_play->setToolTip(
         Localization::text(playing ? QStringLiteral("video.pause") : QStringLiteral("video.play")));
+    m_play->setAccessibleName(m_play->toolTip());
 }
 
 void VideoControlBar::resizeEvent(QResizeEvent* event) {
@@ -210,6 +217,7 @@ void VideoControlBar::showVolume() {
     m_mute->setIcon(PlayerIcons::icon(kind, kIconSide, Qt::white, devicePixelRatioF()));
     m_mute->setToolTip(Localization::text(m_audio->isMuted() ? QStringLiteral("video.unmute")
                                                              : QStringLiteral("video.mute")));
+    m_mute->setAccessibleName(m_mute->toolTip());
     const QSignalBlocker quiet(m_volume);
     m_volume->setValue(m_audio->isMuted() ? 0 : qRound(m_audio->volume() * 100.0F));
 }
@@ -225,6 +233,7 @@ void VideoControlBar::showTime() {
 void VideoControlBar::showSpeed() {
     const qreal rate = m_player->playbackRate();
     m_speed->setText(speedText(rate));
+    m_speed->setAccessibleDescription(m_speed->text().remove(QChar(0x200E)).remove(QChar(0x200F)));
     for (QAction* action : m_speedMenu->actions()) {
         action->setChecked(qFuzzyCompare(action->data().toReal(), rate));
     }
