@@ -41,11 +41,15 @@
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -161,6 +165,28 @@ std::unique_ptr<QWidget> sampleDialog() {
     dialog->addChild(
         std::make_unique<CustomButton>(Localization::text(QStringLiteral("core.reload"))));
     return dialog;
+}
+
+// A text field's own context menu (the toolkit's texts, translated), drawn over the window.
+QCoro::Task<> shootContextMenu(Shooter& shooter, QWidget* window, QLineEdit* field, QString name) {
+    field->setFocus();
+    field->selectAll();
+    std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+    menu->popup(field->mapToGlobal(field->rect().center()));
+    co_await QCoro::sleepFor(300ms);
+    QPixmap shot = window->grab();
+    {
+        QPainter painter(&shot);
+        painter.drawPixmap(menu->geometry().topLeft() - window->geometry().topLeft(), menu->grab());
+    }
+    menu->close();
+    const QString path = shooter.out.filePath(name + QStringLiteral(".png"));
+    if (shot.save(path)) {
+        std::printf("%s\n", qPrintable(path));
+    } else {
+        ++shooter.failures;
+    }
+    field->deselect();
 }
 
 // The catalogue screens against the demo service, signed in as its student.
@@ -307,6 +333,8 @@ QCoro::Task<> shootLocale(Shooter& shooter, QString locale, QString tag, Learnin
     co_await QCoro::sleepFor(100ms);
     shooter.save(app.get(), QStringLiteral("sign_in_errors_") + tag);
     form->userNameField()->setText(QStringLiteral("student"));
+    co_await shootContextMenu(shooter, app.get(), form->userNameField()->lineEdit(),
+                              QStringLiteral("sign_in_context_menu_") + tag);
     form->passwordField()->setText(QStringLiteral("secret"));
     form->userNameField()->validate();
     form->passwordField()->validate();
@@ -393,6 +421,9 @@ int main(int argc, char* argv[]) {
     }
     AppSize::captureWindowSize(kWindow);
     MediaFacility::ready();
+    // The offscreen pointer rests at (10, 10), inside the back control of a left-to-right title
+    // bar, which then looked hovered in every English shot. No pointer is over the window.
+    QCursor::setPos(QPoint(-1000, -1000));
     QMetaObject::invokeMethod(
         &app, [folder] { shootAll(folder); }, Qt::QueuedConnection);
     return QApplication::exec();
