@@ -28,9 +28,18 @@ void ElidedLabel::setColor(const QColor& color) {
     setPalette(palette);
 }
 
+void ElidedLabel::setDirectionFromLayout(bool fromLayout) {
+    m_directionFromLayout = fromLayout;
+    update();
+}
+
+Qt::LayoutDirection ElidedLabel::textDirection() const {
+    return m_directionFromLayout ? layoutDirection() : Qt::LayoutDirectionAuto;
+}
+
 QStringList ElidedLabel::layoutLines(int width) const {
     return TextLines::layout(m_text, font(), width, m_maxLines, TextLines::Overflow::Ellipsis,
-                             layoutDirection());
+                             textDirection());
 }
 
 QStringList ElidedLabel::shownLines() const {
@@ -62,5 +71,5 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
         top = (height() - total) / 2;
     }
     TextLines::draw(painter, QRectF(0, top, width(), total), lines, font(),
-                    palette().color(QPalette::WindowText), m_alignment, layoutDirection());
+                    palette().color(QPalette::WindowText), m_alignment, textDirection());
 }

@@ -3,7 +3,8 @@
 #include <QWidget>
 
 // Wrapped text of at most `maxLines` lines (0: no limit); the last one ends in an ellipsis when
-// the text is longer. Aligned as asked, laid out in the widget's direction.
+// the text is longer. Aligned as asked, laid out in the text's own direction, or in the widget's
+// (setDirectionFromLayout) for texts that belong to the screen's flow.
 class ElidedLabel : public QWidget {
     Q_OBJECT
 
@@ -14,6 +15,7 @@ public:
     QString text() const { return m_text; }
     void setAlignment(Qt::Alignment alignment);
     void setColor(const QColor& color);
+    void setDirectionFromLayout(bool fromLayout);
     // The lines as drawn for the current width.
     QStringList shownLines() const;
 
@@ -27,8 +29,10 @@ protected:
 
 private:
     QStringList layoutLines(int width) const;
+    Qt::LayoutDirection textDirection() const;
 
     QString m_text;
     int m_maxLines;
     Qt::Alignment m_alignment = Qt::AlignCenter;
+    bool m_directionFromLayout = false;
 };

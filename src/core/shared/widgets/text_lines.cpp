@@ -13,6 +13,14 @@ bool isArabicLetter(QChar c) {
     return c.isLetter() && c.script() == QChar::Script_Arabic;
 }
 
+// Auto: the direction of the text's first strong letter.
+Qt::LayoutDirection resolved(Qt::LayoutDirection direction, const QString& text) {
+    if (direction != Qt::LayoutDirectionAuto) {
+        return direction;
+    }
+    return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 QTextOption optionFor(Qt::LayoutDirection direction) {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -32,7 +40,7 @@ QStringList TextLines::layout(const QString& text, const QFont& font, double wid
     QString source = text;
     source.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(source, font);
-    layout.setTextOption(optionFor(direction));
+    layout.setTextOption(optionFor(resolved(direction, text)));
     layout.beginLayout();
     // Set when the previous line ended inside an Arabic word: the letters on both sides of the
     // break keep their joined forms, as a word broken across lines is written.
@@ -79,12 +87,11 @@ double TextLines::draw(QPainter& painter, const QRectF& area, const QStringList&
     painter.save();
     painter.setPen(color);
     painter.setFont(font);
-    painter.setLayoutDirection(direction);
     const double lineHeight = QFontMetricsF(font).lineSpacing();
     double top = area.top();
     for (const QString& line : lines) {
         QTextOption option(alignment & Qt::AlignHorizontal_Mask);
-        option.setTextDirection(direction);
+        option.setTextDirection(resolved(direction, line));
         painter.drawText(QRectF(area.left(), top, area.width(), lineHeight), line, option);
         top += lineHeight;
     }

@@ -8,10 +8,11 @@ class QRectF;
 class QColor;
 
 // Wrapped lines of a text for a width, with an optional limit: the last allowed line either ends
-// in an ellipsis or is simply cut. A word too wide for a line by itself is broken inside. Every
-// line is laid out in the given direction (the screen's), not in the direction of its first
-// letter, so a caption that starts with a Latin name lines up like the rest of the screen. Shared
-// by the widgets that wrap text and by the painted catalogue cards.
+// in an ellipsis or is simply cut. A word too wide for a line by itself is broken inside. Lines
+// are laid out in the given direction: the screen's for captions and notices, so that one that
+// starts with a Latin name lines up like the rest of the screen; Qt::LayoutDirectionAuto takes
+// each text's own direction (fixed texts in one language). Shared by the widgets that wrap text
+// and by the painted catalogue cards.
 class TextLines {
 public:
     TextLines() = delete;

@@ -44,6 +44,7 @@ ToastNotice::ToastNotice(const QString& message, const QColor& background, QWidg
     m_label->setColor(AppColors::white());
     // Every line is laid out in the screen's direction, so a line that starts with a Latin word
     // ("username: ...") still reads from the start side of an Arabic screen.
+    m_label->setDirectionFromLayout(true);
     m_label->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
 
     const int iconSide = AppSize::size(18);

@@ -286,24 +286,35 @@ private Q_SLOTS:
         }
     }
 
-    // Wrapped texts take their direction from the screen: a line in Latin letters still starts
-    // at the start side of a right-to-left screen.
+    // Notices and the greeting take their direction from the screen: a line in Latin letters
+    // still starts at the start side of a right-to-left screen. A fixed text in one language
+    // (the onboarding's Arabic) keeps its own direction in any screen.
     void wrappedTextsStartAtTheScreensStartSide_data() {
         QTest::addColumn<QString>("what");
         QTest::addColumn<int>("direction");
-        QTest::newRow("toast, rtl") << "toast" << int(Qt::RightToLeft);
-        QTest::newRow("toast, ltr") << "toast" << int(Qt::LeftToRight);
-        QTest::newRow("greeting, rtl") << "greeting" << int(Qt::RightToLeft);
-        QTest::newRow("greeting, ltr") << "greeting" << int(Qt::LeftToRight);
+        QTest::addColumn<bool>("onTheRight");
+        QTest::newRow("toast, rtl") << "toast" << int(Qt::RightToLeft) << true;
+        QTest::newRow("toast, ltr") << "toast" << int(Qt::LeftToRight) << false;
+        QTest::newRow("greeting, rtl") << "greeting" << int(Qt::RightToLeft) << true;
+        QTest::newRow("greeting, ltr") << "greeting" << int(Qt::LeftToRight) << false;
+        QTest::newRow("fixed Arabic, ltr") << "fixed" << int(Qt::LeftToRight) << true;
+        QTest::newRow("fixed Latin, rtl") << "fixed Latin" << int(Qt::RightToLeft) << false;
     }
     void wrappedTextsStartAtTheScreensStartSide() {
         QFETCH(QString, what);
         QFETCH(int, direction);
+        QFETCH(bool, onTheRight);
         QWidget frame;
         frame.setLayoutDirection(static_cast<Qt::LayoutDirection>(direction));
         frame.resize(360, 120);
         ElidedLabel* label = nullptr;
-        if (what == QLatin1String("toast")) {
+        if (what.startsWith(QLatin1String("fixed"))) {
+            label = new ElidedLabel(what == QLatin1String("fixed") ? QStringLiteral("تعلّم. تطوّر.")
+                                                                   : QStringLiteral("Learn."),
+                                    3, &frame);
+            label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+            label->setGeometry(0, 0, 360, 60);
+        } else if (what == QLatin1String("toast")) {
             auto* toast = new ToastNotice(QStringLiteral("username: required"), Qt::white, &frame);
             toast->setGeometry(0, 0, 360, 60);
             label = toast->findChild<ElidedLabel*>();
@@ -318,7 +329,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         const QStringList lines = label->shownLines();
         QVERIFY(!lines.isEmpty());
-        // The last line is Latin in both: the message, or the name under the greeting.
+        // The last line: the message, the name under the greeting, or the fixed text.
         const QImage image = label->grab().toImage();
         const int lineHeight = label->fontMetrics().lineSpacing();
         const int top = (label->height() - static_cast<int>(lines.size()) * lineHeight) / 2 +
@@ -326,7 +337,7 @@ private Q_SLOTS:
         const QImage lastLine = image.copy(0, qMax(0, top), image.width(), lineHeight);
         const auto [first, last] = darkColumns(lastLine);
         QVERIFY(first >= 0);
-        if (direction == Qt::RightToLeft) {
+        if (onTheRight) {
             QVERIFY2(label->width() - last <= 6, qPrintable(QString::number(last)));
         } else {
             QVERIFY2(first <= 6, qPrintable(QString::number(first)));

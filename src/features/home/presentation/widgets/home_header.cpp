@@ -65,6 +65,7 @@ HomeHeader::HomeHeader(const QString& name, QWidget* parent)
     m_text = Localization::text(QStringLiteral("welcome")) + QStringLiteral(" \n") + name;
     m_greeting->setText(m_text);
     m_greeting->setFont(font);
+    m_greeting->setDirectionFromLayout(true);
     m_greeting->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     m_greeting->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
