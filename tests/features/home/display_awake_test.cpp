@@ -63,9 +63,8 @@ private Q_SLOTS:
         QTRY_COMPARE(desktop.held(), 1);
         QCOMPARE(desktop.inhibitions().size(), 2);
 
-        // The end of the media gives it back.
-        player->setPosition(player->duration() - 300);
-        QTRY_COMPARE_WITH_TIMEOUT(player->mediaStatus(), QMediaPlayer::EndOfMedia, 5000);
+        // The end of the media gives it back. (Played to the end: the video is 6 s long.)
+        QTRY_COMPARE_WITH_TIMEOUT(player->mediaStatus(), QMediaPlayer::EndOfMedia, 10000);
         QTRY_COMPARE(desktop.held(), 0);
 
         // So does closing the screen while the video plays.
