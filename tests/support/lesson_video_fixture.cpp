@@ -7,6 +7,13 @@
 
 #include <QTest>
 
+namespace {
+
+// Generous: the sanitizer build on a busy machine takes seconds to start a video.
+constexpr int kWaitMs = 15000;
+
+}  // namespace
+
 bool LessonVideoFixture::mediaAvailable() {
     MediaFacility::ready();
     QMediaPlayer probe;
@@ -40,7 +47,7 @@ bool LessonVideoFixture::open(QSize window) {
     m_screen->resize(window);
     m_screen->show();
     if (!QTest::qWaitForWindowExposed(m_screen.get()) ||
-        !QTest::qWaitFor([this] { return m_screen->playerPanel() != nullptr; })) {
+        !QTest::qWaitFor([this] { return m_screen->playerPanel() != nullptr; }, kWaitMs)) {
         return false;
     }
     m_panel = m_screen->playerPanel();
@@ -49,13 +56,16 @@ bool LessonVideoFixture::open(QSize window) {
 }
 
 bool LessonVideoFixture::openPlaying(QSize window) {
-    return open(window) && QTest::qWaitFor([this] {
-               const auto status = m_player->mediaStatus();
-               return m_player->playbackState() == QMediaPlayer::PlayingState &&
-                      (status == QMediaPlayer::BufferedMedia ||
-                       status == QMediaPlayer::LoadedMedia) &&
-                      m_player->position() > 0;
-           }) &&
+    return open(window) &&
+           QTest::qWaitFor(
+               [this] {
+                   const auto status = m_player->mediaStatus();
+                   return m_player->playbackState() == QMediaPlayer::PlayingState &&
+                          (status == QMediaPlayer::BufferedMedia ||
+                           status == QMediaPlayer::LoadedMedia) &&
+                          m_player->position() > 0;
+               },
+               kWaitMs) &&
            m_player->error() == QMediaPlayer::NoError && !m_panel->hasFailed();
 }
 

@@ -105,6 +105,9 @@ private Q_SLOTS:
     void metadataNamesTheLessonAndSetPositionSeeks() {
         QVERIFY(m_video->openPlaying(QSize(1280, 720)));
         QMediaPlayer* player = m_video->player();
+        // Paused at once, so that only seeks move the position, however slow the machine.
+        player->pause();
+        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
         QTRY_VERIFY(player->duration() > 5000);
         const QVariantMap metadata =
             qdbus_cast<QVariantMap>(get(kPlayer, QStringLiteral("Metadata")));
@@ -117,21 +120,27 @@ private Q_SLOTS:
         QCOMPARE(track.path(), QStringLiteral("/app/orvane/Orvane/track/1001"));
         QTRY_VERIFY(get(kPlayer, QStringLiteral("CanSeek")).toBool());
 
+        // Somewhere at least 2 s away from where it stopped.
+        const qint64 paused = player->position();
+        const qint64 target = paused < 3000 ? 4500 : 1000;
         // Another item's position is not this one's.
         QVERIFY(callPlayer(QStringLiteral("SetPosition"),
                            {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/other"))),
-                            qlonglong(4'000'000)}));
+                            qlonglong(target * 1000)}));
         QTest::qWait(200);
-        QVERIFY(player->position() < 3000);
+        QCOMPARE(player->position(), paused);
 
         QVERIFY(callPlayer(QStringLiteral("SetPosition"),
-                           {QVariant::fromValue(track), qlonglong(4'000'000)}));
-        QTRY_VERIFY(player->position() >= 4000);
-        QTRY_COMPARE(m_seeks, QList<qlonglong>{4'000'000});
-        QVERIFY(get(kPlayer, QStringLiteral("Position")).toLongLong() >= 4'000'000);
+                           {QVariant::fromValue(track), qlonglong(target * 1000)}));
+        QTRY_VERIFY(qAbs(player->position() - target) < 300);
+        QTRY_COMPARE(m_seeks, QList<qlonglong>{target * 1000});
+        QVERIFY(qAbs(get(kPlayer, QStringLiteral("Position")).toLongLong() - target * 1000) <
+                300'000);
 
-        QVERIFY(callPlayer(QStringLiteral("Seek"), {qlonglong(-3'000'000)}));
-        QTRY_VERIFY(player->position() < 3000);
+        // Seek moves by an offset, back or forth.
+        const qint64 offset = target > 3000 ? -3000 : 3000;
+        QVERIFY(callPlayer(QStringLiteral("Seek"), {qlonglong(offset * 1000)}));
+        QTRY_VERIFY(qAbs(player->position() - (target + offset)) < 300);
     }
 
     void raiseBringsAMinimisedWindowBack() {
