@@ -1,7 +1,6 @@
 #include "core/shared/widgets/custom_empty.h"
 
 #include "core/constant/app_svg.h"
-#include "core/helper/localization.h"
 #include "core/shared/widgets/custom_svg.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
@@ -13,7 +12,8 @@
 CustomEmpty::CustomEmpty(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("customEmpty"));
     auto* picture = new CustomSvg(AppSvg::empty, AppSize::getHeight(260), std::nullopt, this);
-    auto* text = new QLabel(Localization::text(QStringLiteral("core.empty")), this);
+    // Fixed English text on purpose: it is the same in every language.
+    auto* text = new QLabel(QStringLiteral("Nothing here!"), this);
     text->setObjectName(QStringLiteral("emptyText"));
     text->setAlignment(Qt::AlignCenter);
     text->setFont(AppTheme::font(AppSize::getSize(14), QFont::Medium));

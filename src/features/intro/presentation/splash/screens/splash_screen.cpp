@@ -2,7 +2,6 @@
 
 #include "core/helper/app_assets.h"
 #include "core/helper/app_navigator.h"
-#include "core/helper/localization.h"
 #include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
 #include "features/home/presentation/screens/home_screen.h"
 #include "features/intro/presentation/onboarding/screens/onboarding_screen.h"
@@ -41,7 +40,7 @@ SplashScreen::SplashScreen(QWidget* parent)
         m_movie->start();
     } else {
         qWarning().noquote() << "Can not load image";
-        m_errorPanel = new QLabel(Localization::text(QStringLiteral("core.image_error")), this);
+        m_errorPanel = new QLabel(QStringLiteral("Can not load image"), this);
         m_errorPanel->setObjectName(QStringLiteral("splashError"));
         m_errorPanel->setAlignment(Qt::AlignCenter);
         auto* column = new QVBoxLayout(this);
