@@ -1,11 +1,10 @@
 #include "core/network/local/cache/settings_store.h"
 
+#include "core/network/local/cache/private_file.h"
+
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <boost/json/serialize.hpp>
 #include <stdexcept>
 #include "core/helper/json_text.h"
@@ -218,22 +217,7 @@ void SettingsStore::flushNow() {
 }
 
 bool SettingsStore::writeFile() {
-    const QFileInfo info(m_filePath);
-    QDir dir = info.dir();
-    if (!dir.exists()) {
-        if (!dir.mkpath(QStringLiteral("."))) {
-            return false;
-        }
-        QFile::setPermissions(
-            dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const std::string text = boost::json::serialize(m_values);
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    file.write("\n", 1);
-    return file.commit();
+    QByteArray text = QByteArray::fromStdString(boost::json::serialize(m_values));
+    text.append('\n');
+    return PrivateFile::write(m_filePath, text);
 }

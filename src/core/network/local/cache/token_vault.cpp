@@ -1,12 +1,11 @@
 #include "core/network/local/cache/token_vault.h"
 
+#include "core/network/local/cache/private_file.h"
+
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <memory>
 
 namespace {
@@ -141,24 +140,7 @@ std::optional<QString> TokenVault::readFile() const {
 }
 
 bool TokenVault::writeFile(const QString& token) {
-    const QFileInfo info(m_filePath);
-    QDir dir = info.dir();
-    if (!dir.exists()) {
-        if (!dir.mkpath(QStringLiteral("."))) {
-            return false;
-        }
-        QFile::setPermissions(
-            dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "Could not write the session file" << m_filePath;
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = token.toUtf8();
-    file.write(bytes);
-    if (!file.commit()) {
+    if (!PrivateFile::write(m_filePath, token.toUtf8())) {
         qWarning().noquote() << "Could not write the session file" << m_filePath;
         return false;
     }
