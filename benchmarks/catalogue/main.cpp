@@ -25,6 +25,7 @@
 #include "features/home/presentation/widgets/catalogue_list.h"
 #include "probe_session.h"
 #include "process_probe.h"
+#include "signed_in_client.h"
 #include "support/await_task.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/fake_service.h"
@@ -142,24 +143,7 @@ QCoro::Task<bool> startClient(int subjects, int lessons) {
         QCoreApplication::exit(1);
         co_return false;
     }
-    QFile settings(CacheHelper::settingsFilePath());
-    QDir().mkpath(QFileInfo(settings).path());
-    if (settings.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        settings.write(
-            "{\"lang\":\"ar\",\"first_use\":false,\"locale\":\"ar_EG\",\"name\":\"Layan\"}");
-        settings.close();
-    }
-    co_await CacheHelper::init();
-    co_await Localization::ready(QStringLiteral("ar_EG"));
-    co_await AppLocales::init();
-    Localization::loadTable();
-    DioHelper::setBaseUrlForTests(g_baseUrl);
-    DioHelper::init();
-    const QString token = g_token;
-    co_await CacheHelper::save(QStringLiteral("token"), token);
-    QGuiApplication::setLayoutDirection(Localization::isRightToLeft() ? Qt::RightToLeft
-                                                                      : Qt::LeftToRight);
-    FakeConnectivityMonitor::install({ConnectionKind::Wired});
+    co_await SignedInClient::prepare(g_baseUrl, g_token);
     g_host = std::make_unique<ToastHost>();
     g_host->resize(420, 840);
     g_host->show();

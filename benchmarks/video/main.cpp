@@ -31,6 +31,7 @@
 #include "features/home/presentation/widgets/video_surface.h"
 #include "process_probe.h"
 #include "service_catalogue.h"
+#include "signed_in_client.h"
 #include "support/await_task.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/fake_service.h"
@@ -123,22 +124,7 @@ int serve(const QString& video) {
 // The client's static services as start-up sets them, signed in, and the window with the
 // navigator.
 QCoro::Task<> startClient(QUrl baseUrl, QString token, bool fullScreen) {
-    QFile settings(CacheHelper::settingsFilePath());
-    QDir().mkpath(QFileInfo(settings).path());
-    if (settings.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        settings.write(
-            "{\"lang\":\"ar\",\"first_use\":false,\"locale\":\"ar_EG\",\"name\":\"Layan\"}");
-        settings.close();
-    }
-    co_await CacheHelper::init();
-    co_await Localization::ready(QStringLiteral("ar_EG"));
-    co_await AppLocales::init();
-    Localization::loadTable();
-    DioHelper::setBaseUrlForTests(baseUrl);
-    DioHelper::init();
-    co_await CacheHelper::save(QStringLiteral("token"), std::move(token));
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    FakeConnectivityMonitor::install({ConnectionKind::Wired});
+    co_await SignedInClient::prepare(std::move(baseUrl), std::move(token));
     g_host = std::make_unique<ToastHost>();
     auto navigator = std::make_unique<Navigator>();
     g_navigator = navigator.get();
