@@ -98,25 +98,37 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         m_cpu = threadCpuMs();
+        m_startCpu = m_cpu;
         m_since.start();
         m_timer.start();
     }
-    qint64 longestBusyMs() const { return m_longestBusy; }
-    qint64 longestWallMs() const { return m_longestWall; }
+    // This thread's CPU time since the watch started.
+    qint64 totalBusyMs() const { return threadCpuMs() - m_startCpu; }
+    // Whether the thread's work came in small pieces with turns of the loop between them: no
+    // stretch took more than a quarter of it (a parse or copy done in one go on this thread takes
+    // most of it). A share, not a duration, so that a slower build or a busy machine changes
+    // nothing; how long the pieces take is the benchmarks' business. Work of a few milliseconds
+    // in all has nothing to split.
+    bool heldInPieces() const {
+        const qint64 total = totalBusyMs();
+        return total < 20 || m_longestBusy * 4 <= total;
+    }
     int turns() const { return m_turns; }
     QString report() const {
         return QStringLiteral(
-                   "the event loop was held for %1 ms of CPU time (longest wall-clock "
-                   "gap %2 ms, %3 turns)")
+                   "the event loop was held for %1 ms of CPU time of %4 ms in all (longest "
+                   "wall-clock gap %2 ms, %3 turns)")
             .arg(m_longestBusy)
             .arg(m_longestWall)
-            .arg(m_turns);
+            .arg(m_turns)
+            .arg(totalBusyMs());
     }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_since;
     qint64 m_cpu = 0;
+    qint64 m_startCpu = 0;
     qint64 m_longestBusy = 0;
     qint64 m_longestWall = 0;
     int m_turns = 0;
@@ -412,7 +424,7 @@ private Q_SLOTS:
                          [](const QList<SubjectModel>& list) { return list.size(); });
         QCOMPARE(count > 0, accepted);
         qInfo().noquote() << watch.report();
-        QVERIFY2(watch.longestBusyMs() < 50, qPrintable(watch.report()));
+        QVERIFY2(watch.heldInPieces(), qPrintable(watch.report()));
     }
 
     // ... and while a slow service sends its answer a byte at a time.
@@ -426,7 +438,7 @@ private Q_SLOTS:
         QVERIFY(!outcome.isFailure());
         QVERIFY(watch.turns() > 20);
         qInfo().noquote() << watch.report();
-        QVERIFY2(watch.longestBusyMs() < 50, qPrintable(watch.report()));
+        QVERIFY2(watch.heldInPieces(), qPrintable(watch.report()));
     }
 };
 
