@@ -1,4 +1,4 @@
-#include "core/helper/app_startup.h"
+#include "app_startup.h"
 
 #include "core/helper/app_helper.h"
 #include "core/helper/app_locales.h"

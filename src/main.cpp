@@ -1,4 +1,4 @@
-#include "core/helper/app_startup.h"
+#include "app_startup.h"
 #include "core/helper/single_instance.h"
 #include "core/helper/termination_signals.h"
 #include "core/network/local/cache/cache_helper.h"

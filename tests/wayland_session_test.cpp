@@ -1,5 +1,5 @@
+#include "app_startup.h"
 #include "core/helper/app_navigator.h"
-#include "core/helper/app_startup.h"
 #include "core/helper/window_geometry.h"
 #include "core/network/remote/apis/dio_helper.h"
 #include "core/shared/widgets/custom_button.h"

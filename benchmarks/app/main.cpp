@@ -3,7 +3,7 @@
 // startup: the first painted frame of the splash animation; memory and idle: on the screen the
 // splash opens (the harness's settings make it the sign-in screen).
 
-#include "core/helper/app_startup.h"
+#include "app_startup.h"
 #include "core/shared/widgets/navigator.h"
 #include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
 #include "features/intro/presentation/splash/screens/splash_screen.h"

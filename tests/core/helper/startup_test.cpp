@@ -1,4 +1,4 @@
-#include "core/helper/app_startup.h"
+#include "app_startup.h"
 #include "core/helper/update_checker.h"
 #include "core/helper/window_geometry.h"
 #include "core/network/local/cache/cache_helper.h"

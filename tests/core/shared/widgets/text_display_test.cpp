@@ -1,7 +1,7 @@
+#include "app_startup.h"
 #include "core/constant/app_icons.h"
 #include "core/helper/app_helper.h"
 #include "core/helper/app_navigator.h"
-#include "core/helper/app_startup.h"
 #include "core/helper/localization.h"
 #include "core/shared/widgets/custom_field_text.h"
 #include "core/shared/widgets/elided_label.h"
