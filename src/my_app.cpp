@@ -1,5 +1,6 @@
 #include "my_app.h"
 
+#include "app_routes.h"
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
 #include "core/helper/localization.h"
@@ -10,7 +11,6 @@
 #include "core/shared/widgets/toast_host.h"
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
-#include "features/intro/presentation/splash/screens/splash_screen.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -52,12 +52,13 @@ void MyApp::buildFrame(const QSize& size) {
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_toastHost);
     AppNavigator::attach(m_navigator);
+    AppRoutes::install();
     AppToast::attach(m_toastHost);
 
     connect(m_themeCubit.get(), &StateHolderBase::stateEmitted, this, &MyApp::applyTheme);
     m_themeCubit->getSettings();
 
-    AppNavigator::push(std::make_unique<SplashScreen>());
+    AppNavigator::push(AppRoute::splash());
 }
 
 void MyApp::showEvent(QShowEvent* event) {

@@ -62,3 +62,4 @@ orvane_add_test(media_controls_test BUS SOURCES features/home/media_controls_tes
 orvane_add_test(wayland_session_test WAYLAND SOURCES wayland_session_test.cpp)
 orvane_add_test(text_display_test SOURCES core/shared/widgets/text_display_test.cpp)
 orvane_add_test(screen_walk_test SOURCES features/screen_walk_test.cpp)
+orvane_add_test(app_routes_test SOURCES app_routes_test.cpp)

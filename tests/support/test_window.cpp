@@ -1,5 +1,6 @@
 #include "support/test_window.h"
 
+#include "app_routes.h"
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
 #include "core/shared/widgets/navigator.h"
@@ -16,6 +17,7 @@ TestWindow::TestWindow() : m_host(std::make_unique<ToastHost>()) {
     m_host->resize(375, 768);
     m_host->show();
     AppNavigator::attach(m_navigator);
+    AppRoutes::install();
     AppToast::attach(m_host.get());
 }
 

@@ -10,7 +10,8 @@ class ToastNotice;
 
 // The application window as widget tests need it: a ToastHost around the one Navigator, sized
 // to the 375 x 768 design frame (AppSize scales 1:1), shown, and attached to AppNavigator and
-// AppToast. Dropping it deletes the window and detaches both.
+// AppToast, with the application's route table installed as the application root does. Dropping
+// it deletes the window and detaches both.
 class TestWindow {
 public:
     TestWindow();

@@ -3,6 +3,7 @@
 #include "core/shared/widgets/navigator.h"
 #include "core/shared/widgets/route_completion.h"
 
+#include <QDebug>
 #include <stdexcept>
 
 QCoro::Task<> AppNavigator::push(std::unique_ptr<QWidget> screen) {
@@ -21,6 +22,33 @@ QCoro::Task<> AppNavigator::remove(std::unique_ptr<QWidget> screen) {
     }
     std::shared_ptr<RouteCompletion> completion = navigator->replaceAll(std::move(screen));
     co_await RouteCompletion::wait(std::move(completion));
+}
+
+QCoro::Task<> AppNavigator::push(AppRoute route) {
+    std::unique_ptr<QWidget> screen = screenFor(route);
+    if (!screen) {
+        co_return;
+    }
+    co_await push(std::move(screen));
+}
+
+QCoro::Task<> AppNavigator::remove(AppRoute route) {
+    std::unique_ptr<QWidget> screen = screenFor(route);
+    if (!screen) {
+        co_return;
+    }
+    co_await remove(std::move(screen));
+}
+
+std::unique_ptr<QWidget> AppNavigator::screenFor(const AppRoute& route) {
+    if (!s_navigator) {
+        return nullptr;
+    }
+    if (!s_routeTable) {
+        qWarning().noquote() << "navigation: no route table is installed; staying where we are";
+        return nullptr;
+    }
+    return s_routeTable(route);
 }
 
 void AppNavigator::pop() {
@@ -44,6 +72,11 @@ void AppNavigator::attach(Navigator* navigator) {
     s_navigator = navigator;
 }
 
+void AppNavigator::setRouteTable(RouteTable table) {
+    s_routeTable = std::move(table);
+}
+
 void AppNavigator::resetForTests() {
     s_navigator = nullptr;
+    s_routeTable = nullptr;
 }

@@ -1,4 +1,5 @@
 #include "features/home/presentation/controllers/home_cubit.h"
+#include "app_routes.h"
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
 #include "core/network/errors/server_failure.h"
@@ -104,6 +105,8 @@ private Q_SLOTS:
         m_host->show();
         auto navigator = std::make_unique<Navigator>();
         AppNavigator::attach(navigator.get());
+        // Logging out starts over at the splash screen, through the application's route table.
+        AppRoutes::install();
         m_host->setFrame(std::move(navigator));
         AppToast::attach(m_host.get());
         AppNavigator::push(std::make_unique<QWidget>());

@@ -1,10 +1,9 @@
 #include "core/network/remote/apis/dio_interceptors.h"
 
 #include "core/helper/app_locales.h"
-#include "core/helper/app_navigator.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/remote/apis/dio_helper.h"
-#include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
+#include "core/network/remote/apis/session_notice.h"
 
 QCoro::Task<> AppInterceptors::onRequest(RequestOptions& options) {
     const std::optional<QString> token = CacheHelper::getText(QStringLiteral("token"));
@@ -22,7 +21,7 @@ QCoro::Task<> AppInterceptors::onRequest(RequestOptions& options) {
 QCoro::Task<> AppInterceptors::onResponse(const DioResponse& response) {
     if (response.statusCode == 401) {
         co_await CacheHelper::remove();
-        // Not awaited: the task runs until that screen leaves the stack.
-        AppNavigator::remove(std::make_unique<SignInScreen>());
+        // The application layer replaces the screens at once, before the answer goes on.
+        SessionNotice::instance().raiseExpired();
     }
 }

@@ -13,7 +13,8 @@ public:
     // request goes to the service itself, "Authorization: Bearer <token>".
     QCoro::Task<> onRequest(RequestOptions& options);
 
-    // On 401: forgets the token, then replaces the screen stack with a new sign-in screen without
-    // waiting for it. The response goes on to the caller either way.
+    // On 401: forgets the token, then raises SessionNotice's expired notice (the application
+    // replaces the screen stack with a new sign-in screen). The response goes on to the caller
+    // either way.
     QCoro::Task<> onResponse(const DioResponse& response);
 };

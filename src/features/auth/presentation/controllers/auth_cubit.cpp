@@ -3,7 +3,6 @@
 #include "core/helper/app_helper.h"
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
-#include "features/home/presentation/screens/home_screen.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -59,7 +58,7 @@ QCoro::Task<> AuthCubit::signIn() {
                 return;
             }
             // Not awaited: the task runs until the home screen leaves the stack.
-            AppNavigator::remove(std::make_unique<HomeScreen>());
+            AppNavigator::remove(AppRoute::home());
         });
 }
 

@@ -3,7 +3,6 @@
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
 #include "core/network/local/cache/cache_helper.h"
-#include "features/intro/presentation/splash/screens/splash_screen.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -119,5 +118,5 @@ QCoro::Task<> HomeCubit::logout() {
     // closed meanwhile (its holder refuses the state), the app starts over signed out.
     (void)emitState(HomeState::LogoutSuccess);
     AppToast::success(message);
-    AppNavigator::remove(std::make_unique<SplashScreen>());
+    AppNavigator::remove(AppRoute::splash());
 }

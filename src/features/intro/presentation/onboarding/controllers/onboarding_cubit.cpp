@@ -3,7 +3,6 @@
 #include "core/helper/app_navigator.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/shared/widgets/page_controller.h"
-#include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
 
 OnboardingCubit::OnboardingCubit()
     : StateHolder(OnboardingState::OnboardingInitial),
@@ -37,7 +36,7 @@ QCoro::Task<> OnboardingCubit::skip() {
     if (!saved) {
         co_return;
     }
-    AppNavigator::remove(std::make_unique<SignInScreen>());
+    AppNavigator::remove(AppRoute::signIn());
 }
 
 void OnboardingCubit::onClose() {

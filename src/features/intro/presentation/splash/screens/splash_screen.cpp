@@ -2,9 +2,6 @@
 
 #include "core/helper/app_assets.h"
 #include "core/helper/app_navigator.h"
-#include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
-#include "features/home/presentation/screens/home_screen.h"
-#include "features/intro/presentation/onboarding/screens/onboarding_screen.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -67,20 +64,18 @@ void SplashScreen::navigateBasedOnState() {
 }
 
 void SplashScreen::route() {
-    std::unique_ptr<QWidget> next;
+    // This screen goes away with the rest of the stack.
     switch (*m_target) {
         case SplashRoute::Target::Home:
-            next = std::make_unique<HomeScreen>();
+            AppNavigator::remove(AppRoute::home());
             break;
         case SplashRoute::Target::Onboarding:
-            next = std::make_unique<OnboardingScreen>();
+            AppNavigator::remove(AppRoute::onboarding());
             break;
         case SplashRoute::Target::SignIn:
-            next = std::make_unique<SignInScreen>();
+            AppNavigator::remove(AppRoute::signIn());
             break;
     }
-    // This screen goes away with the rest of the stack.
-    AppNavigator::remove(std::move(next));
 }
 
 void SplashScreen::onFrame() {
