@@ -3,6 +3,7 @@
 #include "core/helper/app_helper.h"
 #include "core/helper/app_locales.h"
 #include "core/helper/localization.h"
+#include "core/helper/log_categories.h"
 #include "core/helper/media_facility.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/local/database/hive_service.h"
@@ -27,8 +28,8 @@ QCoro::Task<std::unique_ptr<QWidget>> AppStartup::run() {
     DioHelper::init();
     co_await HiveService::init();
     const AppHelper::DeviceInfo facts = co_await AppHelper::getDeviceInfo();
-    qInfo().noquote() << QStringLiteral("getDeviceInfo ") +
-                             facts.value(QStringLiteral("model"), QStringLiteral("null"));
+    qCInfo(lcStartup).noquote() << QStringLiteral("getDeviceInfo ") +
+                                       facts.value(QStringLiteral("model"), QStringLiteral("null"));
     // A precise timer: a coarse one may fire 5% early and then needs a second wait, which made the
     // pause about 16 ms too long. The loop still guards against an early wake-up.
     QElapsedTimer pause;

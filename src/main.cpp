@@ -1,4 +1,9 @@
+<<<<<<< HEAD
 #include "app_startup.h"
+=======
+#include "core/helper/app_startup.h"
+#include "core/helper/log_categories.h"
+>>>>>>> a43b6b2 (Each area logs through its own category (orvane.startup, .settings, .network, .video, .desktop, .locale, .state, .ui); the program's lines still print without a category prefix)
 #include "core/helper/single_instance.h"
 #include "core/helper/termination_signals.h"
 #include "core/network/local/cache/cache_helper.h"
@@ -28,7 +33,7 @@ QCoro::Task<> startUp() {
 
 // A second launch asked for the window.
 void showAgain(const QString& activationToken) {
-    qInfo().noquote() << "Another launch asked for the window";
+    qCInfo(lcDesktop).noquote() << "Another launch asked for the window";
     if (!g_window) {
         return;  // still starting: it shows when ready
     }
@@ -45,6 +50,7 @@ void showAgain(const QString& activationToken) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    installPlainLogLines();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvane"));

@@ -4,6 +4,7 @@
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
 #include "core/helper/localization.h"
+#include "core/helper/log_categories.h"
 #include "core/helper/update_checker.h"
 #include "core/helper/window_geometry.h"
 #include "core/shared/controllers/theme/theme_cubit.h"
@@ -115,7 +116,8 @@ QCoro::Task<> MyApp::fetchPlayStoreVersion() {
     const std::optional<QString> store = checker.storeVersion();
     const auto info = checker.versionInfo();
     const QString installed = info ? info->installedVersion : QStringLiteral("null");
-    qInfo().noquote() << installed + QLatin1Char(' ') + store.value_or(QStringLiteral("null"));
+    qCInfo(lcStartup).noquote() << installed + QLatin1Char(' ') +
+                                       store.value_or(QStringLiteral("null"));
     if (info && store) {
         // Nothing acts on the result: the program has no update prompt.
         try {

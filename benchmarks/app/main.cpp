@@ -4,6 +4,7 @@
 // splash opens (the harness's settings make it the sign-in screen).
 
 #include "app_startup.h"
+#include "core/helper/log_categories.h"
 #include "core/shared/widgets/navigator.h"
 #include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
 #include "features/intro/presentation/splash/screens/splash_screen.h"
@@ -45,6 +46,7 @@ bool signInShowing() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    installPlainLogLines();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvane"));

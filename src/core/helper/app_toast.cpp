@@ -1,5 +1,6 @@
 #include "core/helper/app_toast.h"
 
+#include "core/helper/log_categories.h"
 #include "core/shared/widgets/toast_host.h"
 #include "core/style/app_colors.h"
 
@@ -16,7 +17,7 @@ void AppToast::success(const QString& message) {
 void AppToast::show(const QString& message, const QColor& background) {
     if (!s_host) {
         // No window to show it in (a headless test); the developer log still gets it.
-        qInfo().noquote() << QStringLiteral("toast: ") + message;
+        qCInfo(lcUi).noquote() << QStringLiteral("toast: ") + message;
         return;
     }
     s_host->showNotice(message, background);

@@ -1,5 +1,7 @@
 #include "core/helper/display_inhibitor.h"
 
+#include "core/helper/log_categories.h"
+
 #include <qcoro/qcorodbuspendingcall.h>
 #include <qcoro/qcorotask.h>
 #include <QDBusArgument>
@@ -49,7 +51,7 @@ void tellMissing(State& state, const QString& why) {
         return;
     }
     state.toldMissing = true;
-    qInfo().noquote()
+    qCInfo(lcDesktop).noquote()
         << QStringLiteral("The display may sleep: no desktop service keeps it awake (%1)").arg(why);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/helper/app_assets.h"
 #include "core/helper/app_locales.h"
+#include "core/helper/log_categories.h"
 #include "core/network/local/cache/cache_helper.h"
 
 #include <QCoreApplication>
@@ -137,8 +138,8 @@ bool Localization::installToolkitTranslations() {
     // "qt_ar.qm" gathers the catalogues of the Qt modules the program uses.
     if (!translator->load(displayLocale(), QStringLiteral("qt"), QStringLiteral("_"), folder)) {
         if (languageCode() != QLatin1String("en")) {
-            qInfo().noquote() << QStringLiteral("No Qt translations for %1 in %2")
-                                     .arg(displayLocale().name(), folder);
+            qCInfo(lcLocale).noquote() << QStringLiteral("No Qt translations for %1 in %2")
+                                              .arg(displayLocale().name(), folder);
         }
         return false;
     }
@@ -154,7 +155,7 @@ QString Localization::text(const QString& key) {
     if (auto found = s_table->lookup(key)) {
         return *found;
     }
-    qWarning().noquote() << QStringLiteral("Localization key [%1] not found").arg(key);
+    qCWarning(lcLocale).noquote() << QStringLiteral("Localization key [%1] not found").arg(key);
     return key;
 }
 

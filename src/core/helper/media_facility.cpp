@@ -5,6 +5,7 @@
 #include "core/helper/media_facility.h"
 
 #include "build_config.h"
+#include "core/helper/log_categories.h"
 
 #include <malloc.h>
 
@@ -60,7 +61,7 @@ void trustExtraAuthority() {
     }
     QFile extra(extraCa);
     if (!extra.open(QIODevice::ReadOnly)) {
-        qWarning() << "The extra certificate authority is missing from the build";
+        qCWarning(lcVideo) << "The extra certificate authority is missing from the build";
         return;
     }
     QList<QSslCertificate> anchors = QSslConfiguration::systemCaCertificates();
@@ -69,7 +70,7 @@ void trustExtraAuthority() {
     // GLib reads the file again for each new connection: it stays until the program ends.
     static QTemporaryFile bundle;
     if (!bundle.open()) {
-        qWarning() << "Cannot write the media player's certificate list";
+        qCWarning(lcVideo) << "Cannot write the media player's certificate list";
         return;
     }
     for (const QSslCertificate& anchor : anchors) {
@@ -79,8 +80,8 @@ void trustExtraAuthority() {
     GError* error = nullptr;
     s_database = g_tls_file_database_new(QFile::encodeName(bundle.fileName()).constData(), &error);
     if (s_database == nullptr) {
-        qWarning() << "The media player keeps the system's certificate store:"
-                   << (error != nullptr ? error->message : "unknown error");
+        qCWarning(lcVideo) << "The media player keeps the system's certificate store:"
+                           << (error != nullptr ? error->message : "unknown error");
         g_clear_error(&error);
     }
 }
@@ -129,12 +130,12 @@ void MediaFacility::ready() {
     // may not have yet: without it no network video would play.
     const gchar* cache = g_get_user_cache_dir();
     if (g_mkdir_with_parents(cache, 0700) != 0) {
-        qWarning() << "Cannot make the cache folder" << cache << "that videos buffer into";
+        qCWarning(lcVideo) << "Cannot make the cache folder" << cache << "that videos buffer into";
     }
     leaveOutDeviceProvidersOtherThanSound();
     GstElementFactory* factory = gst_element_factory_find("uridecodebin");
     if (factory == nullptr) {
-        qWarning() << "GStreamer has no uridecodebin: network videos will not play";
+        qCWarning(lcVideo) << "GStreamer has no uridecodebin: network videos will not play";
         return;
     }
     auto* loaded = GST_ELEMENT_FACTORY(gst_plugin_feature_load(GST_PLUGIN_FEATURE(factory)));

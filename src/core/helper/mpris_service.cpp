@@ -1,5 +1,6 @@
 #include "core/helper/mpris_service.h"
 
+#include "core/helper/log_categories.h"
 #include "core/helper/mpris_player_adaptor.h"
 #include "core/helper/mpris_root_adaptor.h"
 
@@ -49,12 +50,13 @@ MprisService::~MprisService() {
 
 void MprisService::own() {
     if (!m_bus.isConnected()) {
-        qInfo().noquote() << "Media keys and desktop media controls are not offered: there is no "
-                             "session bus";
+        qCInfo(lcDesktop).noquote()
+            << "Media keys and desktop media controls are not offered: there is no "
+               "session bus";
         return;
     }
     if (!m_bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors)) {
-        qInfo().noquote() << "Media controls not offered:" << m_bus.lastError().message();
+        qCInfo(lcDesktop).noquote() << "Media controls not offered:" << m_bus.lastError().message();
         return;
     }
     m_objectRegistered = true;
@@ -71,8 +73,8 @@ void MprisService::own() {
             return;
         }
     }
-    qInfo().noquote() << "Media controls not offered: the bus name" << kServiceName
-                      << "could not be had";
+    qCInfo(lcDesktop).noquote() << "Media controls not offered: the bus name" << kServiceName
+                                << "could not be had";
 }
 
 QDBusObjectPath MprisService::trackIdFor(const QString& trackKey) {

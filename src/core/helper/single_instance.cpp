@@ -1,5 +1,7 @@
 #include "core/helper/single_instance.h"
 
+#include "core/helper/log_categories.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDebug>
@@ -91,8 +93,8 @@ SingleInstance::Claim SingleInstance::claimOnBus(QDBusConnection bus) {
     bus.unregisterObject(kObjectPath);
     if (!reply.isValid()) {
         // The bus refused for another reason (a policy); running beats not running.
-        qWarning().noquote() << "Could not own the bus name" << kBusName << ":"
-                             << reply.error().message();
+        qCWarning(lcDesktop).noquote()
+            << "Could not own the bus name" << kBusName << ":" << reply.error().message();
         return Claim::First;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kBusName, kObjectPath, kInterface,
@@ -102,8 +104,8 @@ SingleInstance::Claim SingleInstance::claimOnBus(QDBusConnection bus) {
     if (answer.type() == QDBusMessage::ReplyMessage) {
         return Claim::HandedOver;
     }
-    qWarning().noquote() << "Orvane is already running but did not answer:"
-                         << answer.errorMessage();
+    qCWarning(lcDesktop).noquote()
+        << "Orvane is already running but did not answer:" << answer.errorMessage();
     return Claim::Failed;
 }
 
@@ -120,14 +122,14 @@ SingleInstance::Claim SingleInstance::claimLocally() {
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onLocalConnection);
         if (!m_server->listen(socketPath())) {
-            qWarning().noquote() << "A second Orvane will not find this one:"
-                                 << m_server->errorString();
+            qCWarning(lcDesktop).noquote()
+                << "A second Orvane will not find this one:" << m_server->errorString();
         }
         return Claim::First;
     }
     if (m_lock->error() != QLockFile::LockFailedError) {
-        qWarning().noquote() << "Cannot tell whether Orvane already runs: the lock file"
-                             << lockPath() << "cannot be made";
+        qCWarning(lcDesktop).noquote() << "Cannot tell whether Orvane already runs: the lock file"
+                                       << lockPath() << "cannot be made";
         m_lock.reset();
         return Claim::First;
     }
@@ -148,7 +150,8 @@ SingleInstance::Claim SingleInstance::claimLocally() {
         }
         QThread::msleep(100);
     }
-    qWarning().noquote() << "Orvane is already running but did not answer on" << socketPath();
+    qCWarning(lcDesktop).noquote()
+        << "Orvane is already running but did not answer on" << socketPath();
     return Claim::Failed;
 }
 

@@ -1,5 +1,7 @@
 #include "core/helper/termination_signals.h"
 
+#include "core/helper/log_categories.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -22,7 +24,8 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("terminationSignals"));
     if (s_pair[0] < 0 &&
         ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, s_pair) != 0) {
-        qWarning().noquote() << "Cannot watch for the end of the session:" << std::strerror(errno);
+        qCWarning(lcDesktop).noquote()
+            << "Cannot watch for the end of the session:" << std::strerror(errno);
         return;
     }
     m_notifier = new QSocketNotifier(s_pair[1], QSocketNotifier::Read, this);
@@ -63,6 +66,6 @@ void TerminationSignals::onReadable() {
     if (m_received == 0) {
         return;
     }
-    qInfo().noquote() << QStringLiteral("Signal %1 received: quitting").arg(m_received);
+    qCInfo(lcDesktop).noquote() << QStringLiteral("Signal %1 received: quitting").arg(m_received);
     QCoreApplication::quit();
 }

@@ -2,6 +2,7 @@
 
 #include "core/helper/json_fields.h"
 #include "core/helper/json_text.h"
+#include "core/helper/log_categories.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -110,7 +111,8 @@ std::optional<WindowGeometry::Placement> WindowGeometry::read(const QString& fil
                                static_cast<int>(*height)),
                          maximized.value_or(false)};
     } catch (const std::exception& error) {
-        qInfo().noquote() << "Window placement in" << filePath << "ignored:" << error.what();
+        qCInfo(lcDesktop).noquote()
+            << "Window placement in" << filePath << "ignored:" << error.what();
         return std::nullopt;
     }
 }
@@ -130,7 +132,7 @@ bool WindowGeometry::write(const QString& filePath, const Placement& placement) 
         file.write(text.data(), static_cast<qint64>(text.size())) !=
             static_cast<qint64>(text.size()) ||
         !file.commit()) {
-        qInfo().noquote() << "Could not remember the window placement in" << filePath;
+        qCInfo(lcDesktop).noquote() << "Could not remember the window placement in" << filePath;
         return false;
     }
     return true;

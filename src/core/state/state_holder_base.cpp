@@ -1,5 +1,7 @@
 #include "core/state/state_holder_base.h"
 
+#include "core/helper/log_categories.h"
+
 #include <QDebug>
 
 StateHolderBase::~StateHolderBase() = default;
@@ -15,7 +17,7 @@ void StateHolderBase::close() {
 
 bool StateHolderBase::deliver() {
     if (m_closed) {
-        qWarning().noquote() << "Cannot emit new states after calling close";
+        qCWarning(lcState).noquote() << "Cannot emit new states after calling close";
         return false;
     }
     Q_EMIT stateEmitted();

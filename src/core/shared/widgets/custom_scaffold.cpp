@@ -1,6 +1,7 @@
 #include "core/shared/widgets/custom_scaffold.h"
 
 #include "core/helper/connectivity_monitor.h"
+#include "core/helper/log_categories.h"
 #include "core/shared/widgets/navigator_title_bar.h"
 #include "core/shared/widgets/no_internet_screen.h"
 #include "core/style/app_colors.h"
@@ -48,7 +49,7 @@ QCoro::Task<> CustomScaffold::checkConnection() {
         kinds = co_await monitor->checkConnectivity();
     } catch (const std::exception& error) {
         // Without an answer the frame keeps what it shows; later reports still apply.
-        qInfo() << "Connectivity check failed:" << error.what();
+        qCInfo(lcNetwork) << "Connectivity check failed:" << error.what();
         co_return;
     }
     if (self) {

@@ -1,5 +1,6 @@
 #include "core/network/local/cache/settings_store.h"
 
+#include "core/helper/log_categories.h"
 #include "core/network/local/cache/private_file.h"
 
 #include <QCoreApplication>
@@ -204,7 +205,7 @@ void SettingsStore::flushNow() {
     m_dirty = false;
     const bool ok = writeFile();
     if (!ok) {
-        qWarning().noquote() << "Could not write the settings file" << m_filePath;
+        qCWarning(lcSettings).noquote() << "Could not write the settings file" << m_filePath;
     }
     // Writers resume from the event loop, never from inside this call (which may run in the
     // destructor or at exit), and the application object outlives the store.

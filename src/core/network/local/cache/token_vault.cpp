@@ -1,5 +1,6 @@
 #include "core/network/local/cache/token_vault.h"
 
+#include "core/helper/log_categories.h"
 #include "core/network/local/cache/private_file.h"
 
 #include <qcoro/qcorosignal.h>
@@ -56,8 +57,8 @@ void TokenVault::noteFileInUse() {
         return;
     }
     m_fileNoted = true;
-    qInfo().noquote() << "No system keychain is available (" + m_unavailableReason +
-                             "); the session is stored in a file instead: " + m_filePath;
+    qCInfo(lcSettings).noquote() << "No system keychain is available (" + m_unavailableReason +
+                                        "); the session is stored in a file instead: " + m_filePath;
 }
 
 QCoro::Task<std::optional<QString>> TokenVault::read() {
@@ -141,7 +142,7 @@ std::optional<QString> TokenVault::readFile() const {
 
 bool TokenVault::writeFile(const QString& token) {
     if (!PrivateFile::write(m_filePath, token.toUtf8())) {
-        qWarning().noquote() << "Could not write the session file" << m_filePath;
+        qCWarning(lcSettings).noquote() << "Could not write the session file" << m_filePath;
         return false;
     }
     return true;

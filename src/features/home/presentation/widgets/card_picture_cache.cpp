@@ -1,5 +1,6 @@
 #include "features/home/presentation/widgets/card_picture_cache.h"
 
+#include "core/helper/log_categories.h"
 #include "core/shared/widgets/image_cache.h"
 
 #include <qcoro/qcoronetworkreply.h>
@@ -80,7 +81,7 @@ QCoro::Task<> CardPictureCache::fetch(QString address) {
         }
     }
     if (picture.raster.isNull() && !picture.svg) {
-        qInfo() << "Course picture not shown:" << address;
+        qCInfo(lcNetwork) << "Course picture not shown:" << address;
     }
     m_pictures.insert(address, picture);
     Q_EMIT pictureReady(address);

@@ -2,6 +2,7 @@
 
 #include "core/helper/display_inhibitor.h"
 #include "core/helper/localization.h"
+#include "core/helper/log_categories.h"
 #include "core/helper/media_facility.h"
 #include "features/home/presentation/widgets/video_control_bar.h"
 #include "features/home/presentation/widgets/video_surface.h"
@@ -208,7 +209,7 @@ void MyScreen::showFailed() {
         return;
     }
     m_failed = true;
-    qInfo().noquote() << "The video cannot be played:" << m_player->errorString();
+    qCInfo(lcVideo).noquote() << "The video cannot be played:" << m_player->errorString();
     m_failedNotice->show();
     m_failedNotice->raise();
     m_subtitle->hide();

@@ -2,6 +2,7 @@
 
 #include "core/helper/app_assets.h"
 #include "core/helper/app_navigator.h"
+#include "core/helper/log_categories.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -36,7 +37,7 @@ SplashScreen::SplashScreen(QWidget* parent)
     if (m_movie->isValid()) {
         m_movie->start();
     } else {
-        qWarning().noquote() << "Can not load image";
+        qCWarning(lcUi).noquote() << "Can not load image";
         m_errorPanel = new QLabel(QStringLiteral("Can not load image"), this);
         m_errorPanel->setObjectName(QStringLiteral("splashError"));
         m_errorPanel->setAlignment(Qt::AlignCenter);
