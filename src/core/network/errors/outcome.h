@@ -2,6 +2,7 @@
 
 #include "core/network/errors/failure.h"
 
+#include <QString>
 #include <utility>
 #include <variant>
 
@@ -21,6 +22,18 @@ public:
             return std::forward<OnFailure>(onFailure)(*failure);
         }
         return std::forward<OnSuccess>(onSuccess)(std::get<T>(m_side));
+    }
+
+    // The failure's message, the text a holder shows; empty for a success.
+    QString failureMessage() const {
+        return fold([](const Failure& failure) { return failure.message(); },
+                    [](const T&) { return QString(); });
+    }
+
+    // The value of a success, else `fallback`.
+    T valueOr(T fallback) const {
+        return fold([&fallback](const Failure&) { return std::move(fallback); },
+                    [](const T& value) { return value; });
     }
 
 private:

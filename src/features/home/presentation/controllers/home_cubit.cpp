@@ -39,14 +39,13 @@ QCoro::Task<> HomeCubit::fetch(std::function<QCoro::Task<Outcome<T>>()> request,
     }
     const Outcome<T> outcome = co_await request();
     if (outcome.isFailure()) {
-        const QString message = outcome.fold([](const Failure& f) { return f.message(); },
-                                             [](const T&) { return QString(); });
+        const QString message = outcome.failureMessage();
         if (emitState(HomeState::SubjectError)) {
             AppToast::error(message);
         }
         co_return;
     }
-    this->*field = outcome.fold([](const Failure&) { return T(); }, [](const T& v) { return v; });
+    this->*field = outcome.valueOr(T());
     (void)emitState(HomeState::SubjectSuccess);
 }
 
@@ -87,8 +86,7 @@ QCoro::Task<> HomeCubit::setLessonProgress(QString lessonId) {
     }
     const Outcome<QString> outcome = co_await m_homeRepo->setLessonProgress(std::move(lessonId));
     if (outcome.isFailure()) {
-        const QString message = outcome.fold([](const Failure& f) { return f.message(); },
-                                             [](const QString&) { return QString(); });
+        const QString message = outcome.failureMessage();
         if (emitState(HomeState::LessonProgressError)) {
             AppToast::error(message);
         }
@@ -104,15 +102,13 @@ QCoro::Task<> HomeCubit::logout() {
     }
     const Outcome<QString> outcome = co_await m_homeRepo->logout();
     if (outcome.isFailure()) {
-        const QString message = outcome.fold([](const Failure& f) { return f.message(); },
-                                             [](const QString&) { return QString(); });
+        const QString message = outcome.failureMessage();
         if (emitState(HomeState::LogoutError)) {
             AppToast::error(message);
         }
         co_return;
     }
-    const QString message = outcome.fold([](const Failure&) { return QString(); },
-                                         [](const QString& text) { return text; });
+    const QString message = outcome.valueOr(QString());
     co_await CacheHelper::removeAll();
     // The student asked to leave and the service has ended the session: even when the dialog was
     // closed meanwhile (its holder refuses the state), the app starts over signed out.
