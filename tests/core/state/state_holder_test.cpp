@@ -1,9 +1,11 @@
 #include "core/state/state_holder.h"
+#include "core/state/provided_holder.h"
 #include "support/log_capture.h"
 
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 #include <QTest>
+#include <QWidget>
 #include <chrono>
 
 namespace {
@@ -34,6 +36,21 @@ public:
     std::string payload;
     int afterDone = 0;
     static inline int destroyed = 0;
+};
+
+// Two holder classes that screens provide to the widgets inside them.
+class PageHolder : public StateHolder<Probe>, public ProvidedHolder<PageHolder> {
+    Q_OBJECT
+
+public:
+    PageHolder() : StateHolder<Probe>(Probe::Initial) {}
+};
+
+class DialogHolder : public StateHolder<Probe>, public ProvidedHolder<DialogHolder> {
+    Q_OBJECT
+
+public:
+    DialogHolder() : StateHolder<Probe>(Probe::Initial) {}
 };
 
 }  // namespace
@@ -117,7 +134,28 @@ private Q_SLOTS:
         holder->close();
         QCOMPARE(closedSignals, 1);
     }
+
+    // A widget finds the holder of the class it asks for that is provided nearest above it.
+    void widgetFindsTheNearestProvidedHolderOfItsClass() {
+        QWidget screen;
+        auto* panel = new QWidget(&screen);
+        auto* field = new QWidget(panel);
+        QWidget elsewhere;
+        auto outer = makeHolder<PageHolder>();
+        auto inner = makeHolder<PageHolder>();
+        auto dialog = makeHolder<DialogHolder>();
+        outer->provideTo(&screen);
+        dialog->provideTo(&screen);
+        inner->provideTo(panel);
+
+        QCOMPARE(PageHolder::get(field), inner.get());
+        QCOMPARE(PageHolder::get(panel), inner.get());
+        QCOMPARE(PageHolder::get(&screen), outer.get());
+        QCOMPARE(DialogHolder::get(field), dialog.get());
+        QVERIFY(PageHolder::get(&elsewhere) == nullptr);
+        QVERIFY(DialogHolder::get(nullptr) == nullptr);
+    }
 };
 
-QTEST_GUILESS_MAIN(StateHolderTest)
+QTEST_MAIN(StateHolderTest)
 #include "state_holder_test.moc"

@@ -7,10 +7,6 @@
 #include <QVariant>
 #include <QWidget>
 
-namespace {
-const char* const kProvidedProperty = "orvaneAuthCubit";
-}
-
 AuthCubit::AuthCubit(std::shared_ptr<AuthRepo> authRepo)
     : StateHolder<AuthStates>(AuthStates::AuthInitial),
       m_authRepo(std::move(authRepo)),
@@ -18,20 +14,6 @@ AuthCubit::AuthCubit(std::shared_ptr<AuthRepo> authRepo)
       m_passwordController(std::make_unique<TextController>()) {}
 
 AuthCubit::~AuthCubit() = default;
-
-AuthCubit* AuthCubit::get(const QWidget* context) {
-    for (const QWidget* widget = context; widget != nullptr; widget = widget->parentWidget()) {
-        const QVariant provided = widget->property(kProvidedProperty);
-        if (provided.isValid()) {
-            return qobject_cast<AuthCubit*>(provided.value<QObject*>());
-        }
-    }
-    return nullptr;
-}
-
-void AuthCubit::provideTo(QWidget* owner) {
-    owner->setProperty(kProvidedProperty, QVariant::fromValue<QObject*>(this));
-}
 
 QCoro::Task<> AuthCubit::signIn() {
     auto self = keepAlive();

@@ -2,6 +2,7 @@
 
 #include "core/helper/form_key.h"
 #include "core/helper/text_controller.h"
+#include "core/state/provided_holder.h"
 #include "core/state/state_holder.h"
 #include "features/auth/data/repo/auth_repo.h"
 #include "features/auth/presentation/controllers/auth_state.h"
@@ -13,15 +14,11 @@ class QWidget;
 
 // The sign-in screen's holder: the form's two texts, the password's visibility and the sign-in
 // operation. Made with makeHolder<AuthCubit>(repo) by the screen, which provides it to its content.
-class AuthCubit : public StateHolder<AuthStates> {
+class AuthCubit : public StateHolder<AuthStates>, public ProvidedHolder<AuthCubit> {
     Q_OBJECT
 
 public:
     ~AuthCubit() override;
-
-    // The holder that `context` or its nearest ancestor provides, or null.
-    static AuthCubit* get(const QWidget* context);
-    void provideTo(QWidget* owner);
 
     // Validates the form; when valid, emits Loading, signs in and emits Success (then the home
     // screen replaces the stack) or Error (then the failure's message is shown as an error toast).

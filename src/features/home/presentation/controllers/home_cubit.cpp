@@ -7,28 +7,10 @@
 #include <QVariant>
 #include <QWidget>
 
-namespace {
-const char* const kProvidedProperty = "orvaneHomeCubit";
-}
-
 HomeCubit::HomeCubit(std::shared_ptr<HomeRepo> homeRepo)
     : StateHolder<HomeState>(HomeState::HomeInitial), m_homeRepo(std::move(homeRepo)) {}
 
 HomeCubit::~HomeCubit() = default;
-
-HomeCubit* HomeCubit::get(const QWidget* context) {
-    for (const QWidget* widget = context; widget != nullptr; widget = widget->parentWidget()) {
-        const QVariant provided = widget->property(kProvidedProperty);
-        if (provided.isValid()) {
-            return qobject_cast<HomeCubit*>(provided.value<QObject*>());
-        }
-    }
-    return nullptr;
-}
-
-void HomeCubit::provideTo(QWidget* owner) {
-    owner->setProperty(kProvidedProperty, QVariant::fromValue<QObject*>(this));
-}
 
 template <typename T, typename Field>
 QCoro::Task<> HomeCubit::fetch(std::function<QCoro::Task<Outcome<T>>()> request,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/provided_holder.h"
 #include "core/state/state_holder.h"
 #include "features/home/data/repo/home_repo.h"
 #include "features/home/presentation/controllers/home_state.h"
@@ -13,15 +14,11 @@ class QWidget;
 // The holder behind each catalogue screen, the video screen and the logout dialog: one per screen,
 // over its own repository. It keeps the last list or video it received, shows failures as error
 // toasts, and carries out the progress report and the logout.
-class HomeCubit : public StateHolder<HomeState> {
+class HomeCubit : public StateHolder<HomeState>, public ProvidedHolder<HomeCubit> {
     Q_OBJECT
 
 public:
     ~HomeCubit() override;
-
-    // The holder that `context` or its nearest ancestor provides, or null.
-    static HomeCubit* get(const QWidget* context);
-    void provideTo(QWidget* owner);
 
     // Each emits SubjectLoading at once, then SubjectSuccess with its field set, or SubjectError
     // followed by an error toast. A failed fetch keeps the field as it was.
