@@ -2,18 +2,15 @@
 
 #include "core/network/local/cache/cache_helper.h"
 
-QCoro::Task<> ThemeCubit::getSettings() {
-    auto self = keepAlive();
+void ThemeCubit::getSettings() {
     const std::optional<QString> theme = CacheHelper::getText(QStringLiteral("theme"));
     if (!theme) {
-        co_return;
+        return;
     }
     if (*theme == QLatin1String("dark")) {
         m_themeMode = ThemeMode::Dark;
     } else if (*theme == QLatin1String("light")) {
         m_themeMode = ThemeMode::Light;
     }
-    if (!emitState(ThemeState::ThemeInitial)) {
-        co_return;
-    }
+    (void)emitState(ThemeState::ThemeInitial);
 }

@@ -4,7 +4,6 @@
 #include "core/state/state_holder.h"
 #include "core/style/theme_mode.h"
 
-#include <qcoro/qcorotask.h>
 #include <optional>
 
 // Holds the theme the application frame uses, read once from the stored `theme`. While it is
@@ -17,7 +16,7 @@ public:
 
     // Reads `theme` ("light" or "dark"; any other text changes nothing) and emits. A value that
     // is not text stops it before the emission.
-    QCoro::Task<> getSettings();
+    void getSettings();
 
 private:
     std::optional<ThemeMode> m_themeMode;

@@ -39,7 +39,7 @@ private Q_SLOTS:
         auto cubit = makeHolder<ThemeCubit>();
         QSignalSpy emitted(cubit.get(), &StateHolderBase::stateEmitted);
         QCOMPARE(cubit->themeMode(), std::optional<ThemeMode>());
-        awaitTask(cubit->getSettings());
+        cubit->getSettings();
         QCOMPARE(emitted.count(), 1);
         QCOMPARE(cubit->themeMode(), mode);
         cubit->close();
@@ -49,7 +49,7 @@ private Q_SLOTS:
         awaitTask(CacheHelper::save(QStringLiteral("theme"), boost::json::value(3)));
         auto cubit = makeHolder<ThemeCubit>();
         QSignalSpy emitted(cubit.get(), &StateHolderBase::stateEmitted);
-        awaitTask(cubit->getSettings());
+        cubit->getSettings();
         QCOMPARE(emitted.count(), 0);
         QVERIFY(!cubit->themeMode());
         cubit->close();
