@@ -163,7 +163,7 @@ QCoro::Task<DioResponse> DioHelper::request(RequestOptions options) {
         boundary = makeBoundary();
         options.setHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
     }
-    co_await s_interceptors->onRequest(options);
+    s_interceptors->onRequest(options);
 
     QNetworkRequest request(options.url);
     request.setSslConfiguration(sslConfiguration());

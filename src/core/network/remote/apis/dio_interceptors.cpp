@@ -5,7 +5,7 @@
 #include "core/network/remote/apis/dio_helper.h"
 #include "core/network/remote/apis/session_notice.h"
 
-QCoro::Task<> AppInterceptors::onRequest(RequestOptions& options) {
+void AppInterceptors::onRequest(RequestOptions& options) {
     const std::optional<QString> token = CacheHelper::getText(QStringLiteral("token"));
     options.setHeader("Accept", "application/json");
     // QLocale's language codes already use the current forms ("ar", "en").
@@ -15,7 +15,6 @@ QCoro::Task<> AppInterceptors::onRequest(RequestOptions& options) {
     if (token && DioHelper::isServiceUrl(options.url)) {
         options.setHeader("Authorization", "Bearer " + token->toUtf8());
     }
-    co_return;
 }
 
 QCoro::Task<> AppInterceptors::onResponse(const DioResponse& response) {

@@ -11,7 +11,7 @@ class AppInterceptors {
 public:
     // Adds "Accept", "Accept-Language" (the request language) and, when a token is stored and the
     // request goes to the service itself, "Authorization: Bearer <token>".
-    QCoro::Task<> onRequest(RequestOptions& options);
+    void onRequest(RequestOptions& options);
 
     // On 401: forgets the token, then raises SessionNotice's expired notice (the application
     // replaces the screen stack with a new sign-in screen). The response goes on to the caller
