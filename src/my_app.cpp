@@ -112,7 +112,7 @@ QCoro::Task<> MyApp::initializeApp() {
 QCoro::Task<> MyApp::fetchPlayStoreVersion() {
     UpdateChecker checker;
     co_await checker.removeSavedSettings();
-    co_await checker.ready();
+    checker.ready();
     const std::optional<QString> store = checker.storeVersion();
     const auto info = checker.versionInfo();
     const QString installed = info ? info->installedVersion : QStringLiteral("null");

@@ -15,9 +15,8 @@ QCoro::Task<> UpdateChecker::removeSavedSettings() {
     }
 }
 
-QCoro::Task<> UpdateChecker::ready() {
+void UpdateChecker::ready() {
     // No app store is known for desktop systems: nothing is asked over the network.
     m_storeVersion.reset();
     m_versionInfo.reset();
-    co_return;
 }

@@ -17,7 +17,7 @@ public:
     static const QStringList& savedSettingKeys();
 
     QCoro::Task<> removeSavedSettings();
-    QCoro::Task<> ready();
+    void ready();
 
     std::optional<QString> storeVersion() const { return m_storeVersion; }
     std::optional<VersionInfo> versionInfo() const { return m_versionInfo; }
