@@ -23,11 +23,11 @@ QCoro::Task<std::unique_ptr<QWidget>> AppStartup::run() {
     // The video screens use Qt's GStreamer backend; it is loaded with the first player.
     MediaFacility::selectBackend();
     co_await CacheHelper::init();
-    co_await Localization::ready(QLocale::system().name());
+    Localization::ready(QLocale::system().name());
     co_await AppLocales::init();
     DioHelper::init();
-    co_await HiveService::init();
-    const AppHelper::DeviceInfo facts = co_await AppHelper::getDeviceInfo();
+    HiveService::init();
+    const AppHelper::DeviceInfo facts = AppHelper::getDeviceInfo();
     qCInfo(lcStartup).noquote() << QStringLiteral("getDeviceInfo ") +
                                        facts.value(QStringLiteral("model"), QStringLiteral("null"));
     // A precise timer: a coarse one may fire 5% early and then needs a second wait, which made the

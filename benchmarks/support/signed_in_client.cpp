@@ -20,7 +20,7 @@ QCoro::Task<> SignedInClient::prepare(QUrl baseUrl, QString token) {
         settings.close();
     }
     co_await CacheHelper::init();
-    co_await Localization::ready(QStringLiteral("ar_EG"));
+    Localization::ready(QStringLiteral("ar_EG"));
     co_await AppLocales::init();
     Localization::loadTable();
     DioHelper::setBaseUrlForTests(baseUrl);

@@ -59,7 +59,7 @@ void TestState::startClient(const QUrl& baseUrl, const QByteArray& settings) {
         writeSettingsFile(settings);
     }
     awaitTask(CacheHelper::init());
-    awaitTask(Localization::ready(QStringLiteral("en_US")));
+    Localization::ready(QStringLiteral("en_US"));
     awaitTask(AppLocales::init());
     Localization::loadTable();
     DioHelper::setBaseUrlForTests(baseUrl);

@@ -140,7 +140,7 @@ QCoro::Task<> openStore(QString locale) {
     co_await CacheHelper::init();
     co_await CacheHelper::save(QStringLiteral("locale"), locale);
     co_await CacheHelper::save(QStringLiteral("lang"), locale.left(2));
-    co_await Localization::ready(locale);
+    Localization::ready(locale);
     co_await AppLocales::init();
     Localization::loadTable();
     Localization::installToolkitTranslations();

@@ -5,15 +5,14 @@
 #include <QTextBoundaryFinder>
 #include <QWidget>
 
-QCoro::Task<AppHelper::DeviceInfo> AppHelper::getDeviceInfo() {
-    co_return DeviceInfo{};
+AppHelper::DeviceInfo AppHelper::getDeviceInfo() {
+    return DeviceInfo{};
 }
 
-QCoro::Task<> AppHelper::closeKeyboard() {
+void AppHelper::closeKeyboard() {
     if (QWidget* focused = QApplication::focusWidget()) {
         focused->clearFocus();
     }
-    co_return;
 }
 
 QString AppHelper::getInitialsFromName(const QString& name) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <qcoro/qcorotask.h>
 #include <QMap>
 #include <QString>
 
@@ -12,10 +11,10 @@ public:
     using DeviceInfo = QMap<QString, QString>;
 
     // Facts about the device; the desktop gathers none, so the map is empty.
-    static QCoro::Task<DeviceInfo> getDeviceInfo();
+    static DeviceInfo getDeviceInfo();
 
     // Takes the input focus away from the control that holds it, if any.
-    static QCoro::Task<> closeKeyboard();
+    static void closeKeyboard();
 
     // Up to two initials in upper case: the first two characters (UTF-16 code units) of a single
     // word, else the first characters of the first and the last word; empty for a blank name.

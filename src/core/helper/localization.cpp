@@ -35,10 +35,9 @@ QString currentCountryCode(const QString& code) {
 
 }  // namespace
 
-QCoro::Task<> Localization::ready(QString rawSystemLocaleName) {
+void Localization::ready(const QString& rawSystemLocaleName) {
     s_savedLocale = CacheHelper::getText(QStringLiteral("locale"));
     s_systemLocaleName = normalizeLocaleName(rawSystemLocaleName);
-    co_return;
 }
 
 QString Localization::normalizeLocaleName(const QString& name) {

@@ -2,7 +2,6 @@
 
 #include "core/helper/translation_table.h"
 
-#include <qcoro/qcorotask.h>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -17,7 +16,7 @@ public:
 
     // Start-up step: reads the display locale saved under the settings key `locale` and the
     // operating system's locale name (normalised).
-    static QCoro::Task<> ready(QString rawSystemLocaleName);
+    static void ready(const QString& rawSystemLocaleName);
 
     static QString systemLocaleName() { return s_systemLocaleName; }
 

@@ -44,9 +44,9 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&window);
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
-        awaitTask(AppHelper::closeKeyboard());
+        AppHelper::closeKeyboard();
         QVERIFY(!field->hasFocus());
-        awaitTask(AppHelper::closeKeyboard());  // nothing focused: nothing happens
+        AppHelper::closeKeyboard();  // nothing focused: nothing happens
     }
 };
 

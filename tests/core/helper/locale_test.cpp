@@ -22,7 +22,7 @@ private:
     // The start-up steps that choose the locales, on the current store.
     static void start(const QString& systemLocale) {
         awaitTask(CacheHelper::init());
-        awaitTask(Localization::ready(systemLocale));
+        Localization::ready(systemLocale);
         awaitTask(AppLocales::init());
     }
     static QString code(const QLocale& locale) {

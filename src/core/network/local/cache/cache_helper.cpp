@@ -82,7 +82,7 @@ QCoro::Task<bool> CacheHelper::save(QString key, QString text) {
     co_return co_await s_store->set(std::move(key), SettingValue(std::move(text)));
 }
 
-QCoro::Task<bool> CacheHelper::map(boost::json::object entries) {
+bool CacheHelper::map(boost::json::object entries) {
     Q_ASSERT(s_store);
     for (const auto& entry : entries) {
         auto setting = toSettingValue(entry.value());
@@ -94,7 +94,7 @@ QCoro::Task<bool> CacheHelper::map(boost::json::object entries) {
         s_store->set(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
                      std::move(*setting));
     }
-    co_return true;
+    return true;
 }
 
 QCoro::Task<bool> CacheHelper::remove() {

@@ -36,7 +36,7 @@ public:
 
     // Starts one save per entry, in order, without waiting for the writes; skips entries of
     // unsupported kinds silently.
-    static QCoro::Task<bool> map(boost::json::object entries);
+    static bool map(boost::json::object entries);
 
     // Removes the session token and nothing else.
     static QCoro::Task<bool> remove();

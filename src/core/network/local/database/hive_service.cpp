@@ -4,7 +4,7 @@
 #include <QStandardPaths>
 #include <stdexcept>
 
-QCoro::Task<> HiveService::init() {
+void HiveService::init() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString folder = documents + QStringLiteral("/orvane");
     if (!QDir().mkpath(folder)) {
@@ -13,7 +13,6 @@ QCoro::Task<> HiveService::init() {
     }
     s_folder = folder;
     openBox(kBoxName);
-    co_return;
 }
 
 QFile& HiveService::openBox(const QString& name) {

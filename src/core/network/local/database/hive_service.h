@@ -1,6 +1,5 @@
 #pragma once
 
-#include <qcoro/qcorotask.h>
 #include <QFile>
 #include <QString>
 #include <map>
@@ -16,7 +15,7 @@ public:
 
     // Readies the box folder inside the user's documents folder and opens kBoxName there.
     // Throws std::runtime_error when the folder or the box file cannot be opened.
-    static QCoro::Task<> init();
+    static void init();
 
     // The folder that holds the boxes; empty before init().
     static QString folder() { return s_folder; }

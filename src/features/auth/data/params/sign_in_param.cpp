@@ -3,13 +3,13 @@
 #include "core/helper/app_helper.h"
 #include "core/helper/json_value_text.h"
 
-QCoro::Task<boost::json::object> SignInParam::toJson() const {
-    const AppHelper::DeviceInfo facts = co_await AppHelper::getDeviceInfo();
+boost::json::object SignInParam::toJson() const {
+    const AppHelper::DeviceInfo facts = AppHelper::getDeviceInfo();
     boost::json::object object;
     object["password"] = JsonValueText::toJsonString(password);
     object["username"] = JsonValueText::toJsonString(username);
     const auto model = facts.constFind(QStringLiteral("model"));
     object["imie"] = model != facts.cend() ? boost::json::value(JsonValueText::toJsonString(*model))
                                            : boost::json::value(nullptr);
-    co_return object;
+    return object;
 }

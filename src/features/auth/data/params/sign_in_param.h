@@ -1,6 +1,5 @@
 #pragma once
 
-#include <qcoro/qcorotask.h>
 #include <QString>
 #include <boost/json/object.hpp>
 
@@ -12,5 +11,5 @@ public:
 
     // The request fields in order: password, username, imie (the device model, null when the
     // device facts have none).
-    QCoro::Task<boost::json::object> toJson() const;
+    boost::json::object toJson() const;
 };

@@ -37,7 +37,7 @@ QCoro::Task<Outcome<UserModel>> AuthRepoImpel::signIn(SignInParam param) {
     EarlierValues earlier;
     std::exception_ptr caught;
     try {
-        const boost::json::object fields = co_await param.toJson();
+        const boost::json::object fields = param.toJson();
         FormData form = FormData::fromMap(fields);
         const DioResponse response =
             co_await DioHelper::post(QStringLiteral("login"), std::move(form));
@@ -65,7 +65,7 @@ QCoro::Task<Outcome<UserModel>> AuthRepoImpel::signIn(SignInParam param) {
             const auto key = entry.key();
             remember(earlier, QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
         }
-        co_await CacheHelper::map(std::move(entries));
+        CacheHelper::map(std::move(entries));
         co_return Outcome<UserModel>::success(UserModel::fromJson(data));
     } catch (...) {
         caught = std::current_exception();

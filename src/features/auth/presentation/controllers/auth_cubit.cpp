@@ -17,7 +17,7 @@ AuthCubit::~AuthCubit() = default;
 
 QCoro::Task<> AuthCubit::signIn() {
     auto self = keepAlive();
-    co_await AppHelper::closeKeyboard();
+    AppHelper::closeKeyboard();
     if (isClosed() || !m_formKey.validate()) {
         co_return;
     }

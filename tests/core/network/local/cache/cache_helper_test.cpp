@@ -119,7 +119,7 @@ private Q_SLOTS:
             QJ("{'name':'سارة أحمد','id':12,'status':true,'gender':null,"
                "'score':9.5,'tags':['a'],'extra':{'x':1}}");
         const auto user = boost::json::parse(text.toStdString()).as_object();
-        QVERIFY(awaitTask(CacheHelper::map(user)));
+        QVERIFY(CacheHelper::map(user));
         QCOMPARE(CacheHelper::get(QStringLiteral("name")),
                  SettingValue(QStringLiteral("سارة أحمد")));
         QCOMPARE(CacheHelper::get(QStringLiteral("id")), SettingValue(qint64(12)));
