@@ -1,22 +1,18 @@
 #include "core/shared/widgets/custom_button.h"
 
-#include "core/shared/widgets/focus_ring.h"
-#include "core/shared/widgets/tap_accessible.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
 
 CustomButton::CustomButton(const QString& text, QWidget* parent)
-    : QAbstractButton(parent), m_spin(new QVariantAnimation(this)) {
+    : TapTarget(parent), m_spin(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("customButton"));
-    // Before anything that may make Qt look up (and cache) the accessible interface.
-    TapAccessible::markTapTarget(this);
+    connect(this, &QAbstractButton::clicked, this, &TapTarget::tapped);
     setText(text);
     setFont(AppTheme::font(AppSize::getSize(18), QFont::Bold));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -91,17 +87,27 @@ bool CustomButton::hitButton(const QPoint& pos) const {
     return !m_loading && QAbstractButton::hitButton(pos);
 }
 
+// Qt's own press, not the tap target's: held down while the pointer stays over the button.
+void CustomButton::mousePressEvent(QMouseEvent* event) {
+    QAbstractButton::mousePressEvent(event);
+}
+
+void CustomButton::mouseReleaseEvent(QMouseEvent* event) {
+    QAbstractButton::mouseReleaseEvent(event);
+}
+
+void CustomButton::mouseMoveEvent(QMouseEvent* event) {
+    QAbstractButton::mouseMoveEvent(event);
+}
+
 void CustomButton::keyPressEvent(QKeyEvent* event) {
     if (m_loading) {
         event->ignore();
         return;
     }
-    // Qt's buttons take only Space; a focused button of the kit also answers Enter.
+    // Qt's buttons take only Space; a focused button of the kit also answers Enter, at once.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (!event->isAutoRepeat()) {
-            click();
-        }
-        event->accept();
+        TapTarget::keyPressEvent(event);
         return;
     }
     QAbstractButton::keyPressEvent(event);
@@ -113,18 +119,6 @@ void CustomButton::keyReleaseEvent(QKeyEvent* event) {
         return;
     }
     QAbstractButton::keyReleaseEvent(event);
-}
-
-void CustomButton::focusInEvent(QFocusEvent* event) {
-    m_keyboardFocus = FocusRing::fromKeyboard(event->reason());
-    QAbstractButton::focusInEvent(event);
-    update();
-}
-
-void CustomButton::focusOutEvent(QFocusEvent* event) {
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
-    update();
 }
 
 void CustomButton::paintEvent(QPaintEvent*) {
@@ -144,10 +138,7 @@ void CustomButton::paintEvent(QPaintEvent*) {
     }
     painter.setBrush(fill);
     painter.drawRoundedRect(box, qMin(radius, box.height() / 2), qMin(radius, box.height() / 2));
-    if (m_keyboardFocus && hasFocus()) {
-        FocusRing::paint(painter, QRectF(rect()), radius,
-                         m_textColor.value_or(AppColors::buttonLabel()));
-    }
+    paintFocusRing(painter, radius, m_textColor.value_or(AppColors::buttonLabel()));
 
     if (m_loading) {
         const qreal side = AppSize::getSize(26);

@@ -1,15 +1,17 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "core/shared/widgets/tap_target.h"
+
 #include <QColor>
 #include <optional>
 
 class QVariantAnimation;
 
 // The full-width button of the kit. While busy it ignores taps, drops its border and shows a
-// spinner instead of its label. Space, Enter and Return press it when it has the focus; its
-// accessible name is its text.
-class CustomButton : public QAbstractButton {
+// spinner instead of its label. Unlike the other tap targets it keeps Qt's press: drawn held
+// down while the pointer or Space holds it, a click (and a tap) on the release; Enter and Return
+// click at once. Its taps are reported as clicked().
+class CustomButton : public TapTarget {
     Q_OBJECT
 
 public:
@@ -17,6 +19,7 @@ public:
 
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
+    bool isBusy() const override { return m_loading; }
     void setColor(std::optional<QColor> color);
     void setTextColor(std::optional<QColor> color);
     void setBorderColor(std::optional<QColor> color);
@@ -30,21 +33,20 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-public Q_SLOTS:
-    // The accessible press action: a click, refused while busy (QAbstractButton::click is not).
-    void activate();
+    // A click, refused while busy (QAbstractButton::click is not).
+    void activate() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool m_loading = false;
-    bool m_keyboardFocus = false;
     std::optional<QColor> m_color;
     std::optional<QColor> m_textColor;
     std::optional<QColor> m_borderColor;

@@ -3,20 +3,15 @@
 #include "core/constant/app_svg.h"
 #include "core/helper/localization.h"
 #include "core/shared/widgets/custom_svg.h"
-#include "core/shared/widgets/focus_ring.h"
 #include "core/shared/widgets/reload_chip.h"
-#include "core/shared/widgets/tap_accessible.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
 
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
-CustomError::CustomError(QWidget* parent) : QWidget(parent) {
+CustomError::CustomError(QWidget* parent) : TapTarget(parent) {
     setObjectName(QStringLiteral("customError"));
     setCursor(Qt::PointingHandCursor);
 
@@ -40,7 +35,8 @@ CustomError::CustomError(QWidget* parent) : QWidget(parent) {
     m_chip = new ReloadChip(Localization::text(QStringLiteral("core.reload")), this);
     auto* chip = m_chip;
     setFocusPolicy(Qt::TabFocus);
-    TapAccessible::markTapTarget(this);
+    // The labels inside ignore mouse presses, so a tap anywhere on the panel reaches it.
+    connect(this, &TapTarget::tapped, this, &CustomError::reloadRequested);
     setAccessibleName(chip->text());
     setAccessibleDescription(title->text() + QLatin1Char(' ') + description->text());
 
@@ -59,38 +55,7 @@ CustomError::CustomError(QWidget* parent) : QWidget(parent) {
     column->addStretch(1);
 }
 
-// The labels inside ignore mouse presses, so every tap on the panel reaches these handlers.
-void CustomError::mousePressEvent(QMouseEvent* event) {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void CustomError::mouseReleaseEvent(QMouseEvent* event) {
-    const bool tap =
-        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->pos());
-    m_pressed = false;
-    event->accept();
-    if (tap) {
-        activate();
-    }
-}
-
-void CustomError::activate() {
-    Q_EMIT reloadRequested();
-}
-
-void CustomError::keyPressEvent(QKeyEvent* event) {
-    if (!TapAccessible::takeTapKey(event, [this] { activate(); })) {
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void CustomError::focusInEvent(QFocusEvent* event) {
-    m_chip->setFocusRingShown(FocusRing::fromKeyboard(event->reason()));
-    QWidget::focusInEvent(event);
-}
-
-void CustomError::focusOutEvent(QFocusEvent* event) {
-    m_chip->setFocusRingShown(false);
-    QWidget::focusOutEvent(event);
+// The chip draws the panel's focus ring.
+void CustomError::focusRingChanged() {
+    m_chip->setFocusRingShown(showsFocusRing());
 }

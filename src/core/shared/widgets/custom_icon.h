@@ -1,14 +1,15 @@
 #pragma once
 
+#include "core/shared/widgets/tap_target.h"
+
 #include <QColor>
 #include <QSvgRenderer>
-#include <QWidget>
 #include <optional>
 
 // An SVG icon from the assets, tinted unless it keeps its own colours, that may be tapped. A
-// tappable icon is also a keyboard stop (Space, Enter and Return tap it) and a button to
-// assistive technology; give it an accessible name saying what the tap does.
-class CustomIcon : public QWidget {
+// tappable icon is also a keyboard stop and a button to assistive technology; give it an
+// accessible name saying what the tap does.
+class CustomIcon : public TapTarget {
     Q_OBJECT
 
 public:
@@ -22,27 +23,15 @@ public:
     QColor tint() const { return m_color; }
     // Taps are only reported (and the pointer changes) once something listens.
     void setTappable(bool tappable);
-    bool isTappable() const { return m_tappable; }
+    bool isTappable() const override { return m_tappable; }
 
     // The picture as drawn, at the widget's size and device pixel ratio.
     QImage render() const;
 
     QSize sizeHint() const override { return m_box; }
 
-Q_SIGNALS:
-    void tapped();
-
-public Q_SLOTS:
-    // Does what a tap does (the accessible press action); nothing when not tappable.
-    void activate();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString m_icon;
@@ -50,7 +39,5 @@ private:
     QColor m_color;
     bool m_keepColors;
     bool m_tappable = false;
-    bool m_pressed = false;
-    bool m_keyboardFocus = false;
     mutable QSvgRenderer m_renderer;  // rendering is not const in Qt
 };

@@ -1,55 +1,54 @@
 #include "core/shared/widgets/tap_accessible.h"
 
-#include "core/shared/widgets/custom_button.h"
-
-#include <QAbstractButton>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMetaObject>
+#include "core/shared/widgets/tap_target.h"
 
 namespace {
 
-constexpr const char* kTapTargetProperty = "tapTarget";
-
 QAccessibleInterface* tapTargetFactory(const QString&, QObject* object) {
-    if (object != nullptr && object->isWidgetType() &&
-        object->property(kTapTargetProperty).toBool()) {
-        return new TapAccessible(static_cast<QWidget*>(object));
+    if (auto* target = qobject_cast<TapTarget*>(object)) {
+        return new TapAccessible(target);
     }
     return nullptr;
 }
 
 }  // namespace
 
-TapAccessible::TapAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+TapAccessible::TapAccessible(TapTarget* target) : QAccessibleWidget(target, QAccessible::Button) {}
+
+TapTarget* TapAccessible::target() const {
+    return static_cast<TapTarget*>(widget());
+}
+
+QAccessible::Role TapAccessible::role() const {
+    return target()->isTappable() ? QAccessible::Button : QAccessible::Client;
+}
 
 QString TapAccessible::text(QAccessible::Text kind) const {
     QString value = QAccessibleWidget::text(kind);
     if (kind == QAccessible::Name && value.isEmpty()) {
-        if (const auto* label = qobject_cast<const QLabel*>(widget())) {
-            value = label->text();
-        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget())) {
-            value = button->text();
-        }
+        value = target()->text();
     }
     return value;
 }
 
 QAccessible::State TapAccessible::state() const {
     QAccessible::State state = QAccessibleWidget::state();
-    if (const auto* button = qobject_cast<const CustomButton*>(widget())) {
-        state.busy = button->isLoading();
-    }
+    state.busy = target()->isBusy();
     return state;
 }
 
 QStringList TapAccessible::actionNames() const {
+    if (!target()->isTappable()) {
+        return QAccessibleWidget::actionNames();
+    }
     return {pressAction()};
 }
 
 void TapAccessible::doAction(const QString& action) {
-    if (action == pressAction()) {
-        QMetaObject::invokeMethod(widget(), "activate");
+    if (!target()->isTappable()) {
+        QAccessibleWidget::doAction(action);
+    } else if (action == pressAction()) {
+        target()->activate();
     }
 }
 
@@ -59,21 +58,4 @@ void TapAccessible::install() {
         return true;
     }();
     (void)installed;
-}
-
-void TapAccessible::markTapTarget(QWidget* widget) {
-    install();
-    widget->setProperty(kTapTargetProperty, true);
-}
-
-bool TapAccessible::takeTapKey(QKeyEvent* event, const std::function<void()>& tap) {
-    const int key = event->key();
-    if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) {
-        return false;
-    }
-    event->accept();
-    if (!event->isAutoRepeat()) {
-        tap();
-    }
-    return true;
 }

@@ -1,35 +1,35 @@
 #pragma once
 
-#include <QLabel>
+#include "core/shared/widgets/tap_target.h"
 
-// A text that acts on a tap, drawn without any button chrome. While it has a text it is also a
-// keyboard stop (Space, Enter and Return tap it) and a button named by its text to assistive
-// technology; an empty one is neither.
-class TapLabel : public QLabel {
+class QTextDocument;
+
+// A line of plain text that acts on a tap, laid out, drawn and measured as a focusable QLabel
+// does (no button chrome). While it has a text it is also a keyboard stop and a button named by
+// its text to assistive technology; an empty one is no keyboard stop and a tap on it does
+// nothing.
+class TapLabel : public TapTarget {
     Q_OBJECT
 
 public:
     explicit TapLabel(const QString& text, QWidget* parent = nullptr);
 
-    // Hides QLabel::setText so that the keyboard stop follows the text.
+    // Hides QAbstractButton::setText: an '&' is shown, not made a shortcut, and the keyboard
+    // stop follows the text.
     void setText(const QString& text);
 
-Q_SIGNALS:
-    void tapped();
+    void activate() override;
 
-public Q_SLOTS:
-    // Does what a tap does (the accessible press action).
-    void activate();
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool m_pressed = false;
-    bool m_keyboardFocus = false;
+    // Lays the text out `width` wide (-1: as wide as it is), with QLabel's defaults: at the
+    // start of the line in the text's own direction, centred across, never wrapped.
+    void layOut(qreal width) const;
+
+    QTextDocument* m_document;
 };

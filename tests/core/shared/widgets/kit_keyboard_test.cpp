@@ -16,13 +16,13 @@
 namespace {
 
 // One kit control that acts on a tap, and the signal that reports the tap.
-struct TapTarget {
+struct Tappable {
     std::unique_ptr<QWidget> widget;
     std::unique_ptr<QSignalSpy> taps;
 };
 
-TapTarget make(const QString& kind) {
-    TapTarget target;
+Tappable make(const QString& kind) {
+    Tappable target;
     if (kind == QLatin1String("button")) {
         auto button = std::make_unique<CustomButton>(QStringLiteral("Next"));
         target.taps = std::make_unique<QSignalSpy>(button.get(), &CustomButton::clicked);
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(bool, acts);
         QFETCH(QString, name);
-        TapTarget target = make(kind);
+        Tappable target = make(kind);
         QWidget* widget = target.widget.get();
         const bool busy = kind == QLatin1String("busy button");
         QCOMPARE(bool(widget->focusPolicy() & Qt::TabFocus), acts || busy);

@@ -1,6 +1,7 @@
 #include "features/home/presentation/widgets/catalogue_grid.h"
 
 #include "core/shared/widgets/focus_ring.h"
+#include "core/shared/widgets/tap_target.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 #include "features/home/presentation/widgets/card_picture_cache.h"
@@ -85,20 +86,14 @@ void CatalogueGrid::keyPressEvent(QKeyEvent* event) {
         m_showFocus = true;
         viewport()->update();
     }
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space: {
-            const qsizetype record = m_model->recordAt(currentIndex());
-            if (record >= 0 && !event->isAutoRepeat()) {
-                event->accept();
-                Q_EMIT cardActivated(record);
-                return;
-            }
-            break;
+    // The keys that tap a tap target open the current card.
+    if (TapTarget::isTapKey(event->key())) {
+        const qsizetype record = m_model->recordAt(currentIndex());
+        if (record >= 0 && !event->isAutoRepeat()) {
+            event->accept();
+            activateCard(record);
+            return;
         }
-        default:
-            break;
     }
     QTableView::keyPressEvent(event);
 }
@@ -126,6 +121,6 @@ void CatalogueGrid::mouseReleaseEvent(QMouseEvent* event) {
     m_pressed = -1;
     QTableView::mouseReleaseEvent(event);
     if (onCard) {
-        Q_EMIT cardActivated(record);
+        activateCard(record);
     }
 }

@@ -3,17 +3,12 @@
 #include "core/helper/app_helper.h"
 #include "core/helper/localization.h"
 #include "core/shared/widgets/elided_label.h"
-#include "core/shared/widgets/focus_ring.h"
-#include "core/shared/widgets/tap_accessible.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
 
-#include <QFocusEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -41,14 +36,13 @@ protected:
 }  // namespace
 
 HomeHeader::HomeHeader(const QString& name, QWidget* parent)
-    : QWidget(parent),
+    : TapTarget(parent),
       m_initials(new InitialsTile(this)),
       m_greeting(new ElidedLabel(QString(), 0, this)),
       m_initialsText(AppHelper::getInitialsFromName(name)) {
     setObjectName(QStringLiteral("homeHeader"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    TapAccessible::markTapTarget(this);
 
     const QFont font = AppTheme::font(AppSize::getSize(16), QFont::Medium);
     const int side = AppSize::size(48);
@@ -92,45 +86,8 @@ QString HomeHeader::greeting() const {
     return m_text;
 }
 
-void HomeHeader::mousePressEvent(QMouseEvent* event) {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void HomeHeader::mouseReleaseEvent(QMouseEvent* event) {
-    const bool tap =
-        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->pos());
-    m_pressed = false;
-    event->accept();
-    if (tap) {
-        activate();
-    }
-}
-
-void HomeHeader::activate() {
-    Q_EMIT tapped();
-}
-
-void HomeHeader::keyPressEvent(QKeyEvent* event) {
-    if (!TapAccessible::takeTapKey(event, [this] { activate(); })) {
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void HomeHeader::focusInEvent(QFocusEvent* event) {
-    m_showFocus = FocusRing::fromKeyboard(event->reason());
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void HomeHeader::focusOutEvent(QFocusEvent* event) {
-    m_showFocus = false;
-    update();
-    QWidget::focusOutEvent(event);
-}
-
 void HomeHeader::paintEvent(QPaintEvent*) {
-    if (!hasFocus() || !m_showFocus) {
+    if (!showsFocusRing()) {
         return;
     }
     // The keyboard's place: a thin ring around the header.
