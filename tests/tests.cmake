@@ -27,6 +27,7 @@ orvane_add_test(catalogue_records_test SOURCES features/home/data/models/catalog
 orvane_add_test(connectivity_monitor_test SOURCES core/helper/connectivity_monitor_test.cpp)
 orvane_add_test(json_text_test SOURCES core/helper/json_text_test.cpp)
 orvane_add_test(app_navigator_test SOURCES core/helper/app_navigator_test.cpp)
+orvane_add_test(static_state_test SOURCES core/helper/static_state_test.cpp)
 orvane_add_test(app_size_test SOURCES core/style/app_size_test.cpp)
 orvane_add_test(presentation_kit_test SOURCES core/shared/widgets/presentation_kit_test.cpp)
 orvane_add_test(theme_test SOURCES core/shared/controllers/theme/theme_test.cpp)

@@ -1,11 +1,9 @@
 #include "support/test_state.h"
 
 #include "core/helper/app_locales.h"
-#include "core/helper/app_navigator.h"
-#include "core/helper/app_toast.h"
 #include "core/helper/localization.h"
+#include "core/helper/static_state.h"
 #include "core/network/local/cache/cache_helper.h"
-#include "core/network/local/database/hive_service.h"
 #include "core/network/remote/apis/dio_helper.h"
 
 #include "support/await_task.h"
@@ -21,13 +19,7 @@ void TestState::prepareApplication() {
 }
 
 void TestState::reset() {
-    DioHelper::resetForTests();
-    CacheHelper::resetForTests();
-    HiveService::resetForTests();
-    Localization::resetForTests();
-    AppLocales::resetForTests();
-    AppNavigator::resetForTests();
-    AppToast::resetForTests();
+    StaticState::resetAll();
     QFile::remove(settingsFile());
     QFile::remove(CacheHelper::tokenFilePath());
 }
@@ -53,7 +45,7 @@ QByteArray TestState::json(const char* singleQuoted) {
     return QByteArray(singleQuoted).replace('\'', '"');
 }
 
-void TestState::startClient(const QUrl& baseUrl, const QByteArray& settings) {
+void TestState::startLocal(const QByteArray& settings) {
     reset();
     if (!settings.isEmpty()) {
         writeSettingsFile(settings);
@@ -62,6 +54,10 @@ void TestState::startClient(const QUrl& baseUrl, const QByteArray& settings) {
     Localization::ready(QStringLiteral("en_US"));
     awaitTask(AppLocales::init());
     Localization::loadTable();
+}
+
+void TestState::startClient(const QUrl& baseUrl, const QByteArray& settings) {
+    startLocal(settings);
     DioHelper::setBaseUrlForTests(baseUrl);
     DioHelper::init();
 }

@@ -10,13 +10,16 @@ public:
 
     // Sets the application name the settings path is derived from; call once per test program.
     static void prepareApplication();
-    // Forgets every static service and deletes the settings file, the session file kept without a
-    // keychain, and the documents folder.
+    // Forgets every static service (all that registered with StaticState) and deletes the settings
+    // file, the session file kept without a keychain, and the documents folder.
     static void reset();
     static QString settingsFile();
     // Writes raw text as the settings file.
     static void writeSettingsFile(const QByteArray& text);
     static QByteArray readSettingsFile();
+    // Starts what a screen needs short of the HTTP client (settings, texts, locales), as start-up
+    // does, from a fresh settings file holding `settings` (a JSON object text; empty for none).
+    static void startLocal(const QByteArray& settings = {});
     // Starts the services a request needs, as start-up does, from a fresh settings file holding
     // `settings` (a JSON object text; empty for none), with DioHelper pointed at `baseUrl`.
     static void startClient(const QUrl& baseUrl, const QByteArray& settings = {});

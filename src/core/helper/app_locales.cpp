@@ -1,6 +1,7 @@
 #include "core/helper/app_locales.h"
 
 #include "core/helper/localization.h"
+#include "core/helper/static_state.h"
 #include "core/network/local/cache/cache_helper.h"
 
 #include <stdexcept>
@@ -53,3 +54,6 @@ void AppLocales::resetForTests() {
     s_currentIndex.reset();
     s_currentLocale.reset();
 }
+
+[[maybe_unused]] const bool kStaticStateRegistered =
+    StaticState::add("AppLocales", &AppLocales::resetForTests);

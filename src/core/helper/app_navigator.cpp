@@ -1,5 +1,6 @@
 #include "core/helper/app_navigator.h"
 
+#include "core/helper/static_state.h"
 #include "core/shared/widgets/navigator.h"
 #include "core/shared/widgets/route_completion.h"
 
@@ -80,3 +81,6 @@ void AppNavigator::resetForTests() {
     s_navigator = nullptr;
     s_routeTable = nullptr;
 }
+
+[[maybe_unused]] const bool kStaticStateRegistered =
+    StaticState::add("AppNavigator", &AppNavigator::resetForTests);

@@ -1,6 +1,7 @@
 #include "core/helper/app_toast.h"
 
 #include "core/helper/log_categories.h"
+#include "core/helper/static_state.h"
 #include "core/shared/widgets/toast_host.h"
 #include "core/style/app_colors.h"
 
@@ -30,3 +31,6 @@ void AppToast::attach(ToastHost* host) {
 void AppToast::resetForTests() {
     s_host = nullptr;
 }
+
+[[maybe_unused]] const bool kStaticStateRegistered =
+    StaticState::add("AppToast", &AppToast::resetForTests);

@@ -1,6 +1,7 @@
 #include "core/helper/connectivity_monitor.h"
 
 #include "core/helper/gio_connectivity_monitor.h"
+#include "core/helper/static_state.h"
 
 std::unique_ptr<ConnectivityMonitor> ConnectivityMonitor::create() {
     if (s_factory) {
@@ -12,3 +13,10 @@ std::unique_ptr<ConnectivityMonitor> ConnectivityMonitor::create() {
 void ConnectivityMonitor::setFactoryForTests(Factory factory) {
     s_factory = std::move(factory);
 }
+
+void ConnectivityMonitor::resetForTests() {
+    s_factory = nullptr;
+}
+
+[[maybe_unused]] const bool kStaticStateRegistered =
+    StaticState::add("ConnectivityMonitor", &ConnectivityMonitor::resetForTests);

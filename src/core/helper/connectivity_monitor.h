@@ -22,6 +22,8 @@ public:
 
     static std::unique_ptr<ConnectivityMonitor> create();
     static void setFactoryForTests(Factory factory);
+    // Test hook: the platform monitor again.
+    static void resetForTests();
 
 Q_SIGNALS:
     // Delivered whenever the connection changes, with the kinds the machine has then.

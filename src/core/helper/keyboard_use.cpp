@@ -1,5 +1,7 @@
 #include "core/helper/keyboard_use.h"
 
+#include "core/helper/static_state.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -19,6 +21,13 @@ bool KeyboardUse::active() {
 Qt::FocusReason KeyboardUse::focusReason() {
     return s_keyboard ? Qt::ShortcutFocusReason : Qt::OtherFocusReason;
 }
+
+void KeyboardUse::resetForTests() {
+    s_keyboard = false;
+}
+
+[[maybe_unused]] const bool kStaticStateRegistered =
+    StaticState::add("KeyboardUse", &KeyboardUse::resetForTests);
 
 bool KeyboardUse::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {

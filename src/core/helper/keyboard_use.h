@@ -15,6 +15,8 @@ public:
     static bool active();
     // The reason to give when the program moves the focus itself.
     static Qt::FocusReason focusReason();
+    // Test hook: as before the first key press. The watcher stays with the application object.
+    static void resetForTests();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,6 +3,7 @@
 #include "core/helper/app_assets.h"
 #include "core/helper/app_locales.h"
 #include "core/helper/log_categories.h"
+#include "core/helper/static_state.h"
 #include "core/network/local/cache/cache_helper.h"
 
 #include <QCoreApplication>
@@ -168,3 +169,6 @@ void Localization::resetForTests() {
         s_toolkitTranslator.reset();
     }
 }
+
+[[maybe_unused]] const bool kStaticStateRegistered =
+    StaticState::add("Localization", &Localization::resetForTests);

@@ -1,5 +1,7 @@
 #include "core/style/app_size.h"
 
+#include "core/helper/static_state.h"
+
 #include <QApplication>
 #include <QWidget>
 #include <cmath>
@@ -78,3 +80,6 @@ void AppSize::setWindowSizeForTests(const QSizeF& logicalSize) {
 void AppSize::resetForTests() {
     s_size.reset();
 }
+
+[[maybe_unused]] const bool kStaticStateRegistered =
+    StaticState::add("AppSize", &AppSize::resetForTests);

@@ -19,14 +19,16 @@ private Q_SLOTS:
     void initTestCase() {
         TestState::prepareApplication();
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
-        AppSize::setWindowSizeForTests(QSizeF(375, 768));
         QVERIFY2(QDBusConnection::sessionBus().isConnected(),
                  "run under a private session bus (tests/support/run_test.sh bus)");
         if (!LessonVideoFixture::mediaAvailable()) {
             QSKIP("No media backend: GStreamer and Qt's GStreamer plugin are not installed here.");
         }
     }
-    void init() { m_video = std::make_unique<LessonVideoFixture>(); }
+    void init() {
+        m_video = std::make_unique<LessonVideoFixture>();
+        AppSize::setWindowSizeForTests(QSizeF(375, 768));
+    }
     void cleanup() { m_video.reset(); }
 
     void heldWhilePlayingAndGivenBackOtherwise_data() {

@@ -40,7 +40,6 @@ private Q_SLOTS:
     void initTestCase() {
         TestState::prepareApplication();
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
-        AppSize::setWindowSizeForTests(QSizeF(375, 768));
         QVERIFY2(QDBusConnection::sessionBus().isConnected(),
                  "run under a private session bus (tests/support/run_test.sh bus)");
         if (!LessonVideoFixture::mediaAvailable()) {
@@ -54,6 +53,7 @@ private Q_SLOTS:
     }
     void init() {
         m_video = std::make_unique<LessonVideoFixture>();
+        AppSize::setWindowSizeForTests(QSizeF(375, 768));
         m_changes.clear();
         m_seeks.clear();
     }

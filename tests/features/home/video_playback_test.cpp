@@ -27,7 +27,6 @@ class VideoPlaybackTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         TestState::prepareApplication();
-        AppSize::setWindowSizeForTests(QSizeF(375, 768));
         MediaFacility::ready();
         QMediaPlayer probe;
         if (!probe.isAvailable()) {
@@ -39,6 +38,7 @@ private Q_SLOTS:
     void init() {
         m_fake = std::make_unique<FakeService>();
         TestState::startClient(m_fake->baseUrl(), QJ("{'lang':'ar'}"));
+        AppSize::setWindowSizeForTests(QSizeF(375, 768));
         QString token = m_fake->service().issueToken(FakeService::kUsername);
         awaitTask(CacheHelper::save(QStringLiteral("token"), std::move(token)));
     }

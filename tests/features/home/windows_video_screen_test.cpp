@@ -42,12 +42,12 @@ class WindowsVideoScreenTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         TestState::prepareApplication();
-        AppSize::setWindowSizeForTests(QSizeF(375, 768));
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     }
     void init() {
         m_fake = std::make_unique<FakeService>();
         TestState::startClient(m_fake->baseUrl(), QJ("{'lang':'ar'}"));
+        AppSize::setWindowSizeForTests(QSizeF(375, 768));
         QString token = m_fake->service().issueToken(FakeService::kUsername);
         awaitTask(CacheHelper::save(QStringLiteral("token"), std::move(token)));
         scriptVideo(200, QJ("{'data':{'id':1,'path':''}}"));

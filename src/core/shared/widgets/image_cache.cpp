@@ -1,5 +1,6 @@
 #include "core/shared/widgets/image_cache.h"
 
+#include "core/helper/static_state.h"
 #include "core/network/remote/apis/dio_helper.h"
 
 #include <QCoreApplication>
@@ -9,19 +10,24 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+namespace {
+
+// Owned by the application object; made again if a test made a new one.
+QPointer<QNetworkAccessManager> s_manager;
+
+}  // namespace
+
 QNetworkAccessManager* ImageCache::manager() {
-    // Owned by the application object; made again if a test made a new one.
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        auto* cache = new QNetworkDiskCache(manager);
+    if (!s_manager) {
+        s_manager = new QNetworkAccessManager(QCoreApplication::instance());
+        auto* cache = new QNetworkDiskCache(s_manager);
         cache->setCacheDirectory(
             QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
                 .filePath(QStringLiteral("images")));
         cache->setMaximumCacheSize(qint64(100) * 1024 * 1024);
-        manager->setCache(cache);
+        s_manager->setCache(cache);
     }
-    return manager;
+    return s_manager;
 }
 
 QNetworkRequest ImageCache::request(const QUrl& address) {
@@ -33,3 +39,17 @@ QNetworkRequest ImageCache::request(const QUrl& address) {
     }
     return request;
 }
+
+void ImageCache::resetForTests() {
+    if (!s_manager) {
+        return;
+    }
+    // Kept rather than deleted: a test may still hold a reply it owns.
+    s_manager->clearAccessCache();
+    if (QAbstractNetworkCache* cache = s_manager->cache()) {
+        cache->clear();
+    }
+}
+
+[[maybe_unused]] const bool kStaticStateRegistered =
+    StaticState::add("ImageCache", &ImageCache::resetForTests);

@@ -14,4 +14,7 @@ public:
     // A request for a picture: taken from the cache when it is there, and checked against the
     // same certificate authorities as the service's requests (pictures may come from it).
     static QNetworkRequest request(const QUrl& address);
+
+    // Test hook: forgets the cached pictures and the open connections.
+    static void resetForTests();
 };

@@ -43,12 +43,10 @@ class PresentationKitTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        TestState::prepareApplication();
-        AppSize::setWindowSizeForTests(QSizeF(375, 768));
-    }
+    void initTestCase() { TestState::prepareApplication(); }
     void init() {
         TestState::reset();
+        AppSize::setWindowSizeForTests(QSizeF(375, 768));
         awaitTask(CacheHelper::init());
     }
     void cleanupTestCase() { TestState::reset(); }

@@ -1,5 +1,7 @@
 #include "core/network/local/cache/cache_helper.h"
 
+#include "core/helper/static_state.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -146,3 +148,6 @@ void CacheHelper::resetForTests() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     s_store.reset();
 }
+
+[[maybe_unused]] const bool kStaticStateRegistered =
+    StaticState::add("CacheHelper", &CacheHelper::resetForTests);

@@ -1,5 +1,7 @@
 #include "core/network/local/database/hive_service.h"
 
+#include "core/helper/static_state.h"
+
 #include <QDir>
 #include <QStandardPaths>
 #include <stdexcept>
@@ -36,3 +38,6 @@ void HiveService::resetForTests() {
     s_boxes.clear();
     s_folder.clear();
 }
+
+[[maybe_unused]] const bool kStaticStateRegistered =
+    StaticState::add("HiveService", &HiveService::resetForTests);

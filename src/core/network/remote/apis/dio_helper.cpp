@@ -3,6 +3,7 @@
 #include "build_config.h"
 #include "core/helper/json_text.h"
 #include "core/helper/json_value_text.h"
+#include "core/helper/static_state.h"
 #include "core/network/remote/apis/dio_interceptors.h"
 
 #include <qcoro/qcorofuture.h>
@@ -124,6 +125,9 @@ void DioHelper::resetForTests() {
     s_baseUrl = QUrl();
     s_defaultHeaders.clear();
 }
+
+[[maybe_unused]] const bool kStaticStateRegistered =
+    StaticState::add("DioHelper", &DioHelper::resetForTests);
 
 QCoro::Task<DioResponse> DioHelper::get(QString path, std::optional<boost::json::object> query) {
     RequestOptions options;
