@@ -12,8 +12,10 @@
 #include "core/shared/widgets/navigator.h"
 #include "core/shared/widgets/toast_host.h"
 #include "core/style/app_size.h"
+#include "features/repositories.h"
 #include "support/await_task.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/scripted_home_repo.h"
 #include "support/test_state.h"
 
 #include <QAbstractNetworkCache>
@@ -109,6 +111,15 @@ const std::vector<StaticCase>& cases() {
              awaitTask(Localization::ready(QStringLiteral("ar_EG")));
          },
          [] { return Localization::systemLocaleName() == QLatin1String("en_US"); }},
+        {"Repositories",
+         [] {
+             Repositories::setHomeForTests([] { return std::make_shared<ScriptedHomeRepo>(); });
+             Repositories::setAuthForTests([] { return nullptr; });
+         },
+         [] {
+             return dynamic_cast<ScriptedHomeRepo*>(Repositories::home().get()) == nullptr &&
+                    Repositories::auth() != nullptr;
+         }},
     };
     return table;
 }

@@ -2,85 +2,17 @@
 #include "app_routes.h"
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
-#include "core/network/errors/server_failure.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/shared/widgets/navigator.h"
 #include "core/shared/widgets/toast_host.h"
 #include "features/intro/presentation/splash/screens/splash_screen.h"
 #include "support/await_task.h"
+#include "support/scripted_home_repo.h"
 #include "support/test_state.h"
 
-#include <qcoro/qcorotimer.h>
 #include <QTest>
-#include <chrono>
 
 #define QJ(text) TestState::json(text)
-
-namespace {
-
-using namespace std::chrono_literals;
-
-// A repository whose answers the test sets: each call waits a little, then fails with a 404 when
-// `failing` is set, else succeeds with the lists below.
-class ScriptedHomeRepo : public HomeRepo {
-public:
-    bool failing = false;
-    int calls = 0;
-
-    // Values are built before the co_await: temporaries inside it trip this compiler.
-    QCoro::Task<Outcome<QList<SubjectModel>>> getSubjects() override {
-        QList<SubjectModel> subjects{subject(1), subject(2), subject(3)};
-        co_return co_await answer(std::move(subjects));
-    }
-    QCoro::Task<Outcome<QList<CourseModel>>> getCourses(QString id) override {
-        Q_UNUSED(id);
-        QList<CourseModel> courses(1);
-        co_return co_await answer(std::move(courses));
-    }
-    QCoro::Task<Outcome<QList<UnitModel>>> getUnits(QString id) override {
-        Q_UNUSED(id);
-        QList<UnitModel> units(2);
-        co_return co_await answer(std::move(units));
-    }
-    QCoro::Task<Outcome<QList<LessonModel>>> getLessons(QString id) override {
-        Q_UNUSED(id);
-        QList<LessonModel> lessons(1);
-        co_return co_await answer(std::move(lessons));
-    }
-    QCoro::Task<Outcome<VideoModel>> getVideo(QString id) override {
-        Q_UNUSED(id);
-        VideoModel video;
-        co_return co_await answer(std::move(video));
-    }
-    QCoro::Task<Outcome<QString>> setLessonProgress(QString id) override {
-        Q_UNUSED(id);
-        QString message = QStringLiteral("تم تسجيل التقدم");
-        co_return co_await answer(std::move(message));
-    }
-    QCoro::Task<Outcome<QString>> logout() override {
-        QString message = QStringLiteral("تم تسجيل الخروج بنجاح");
-        co_return co_await answer(std::move(message));
-    }
-
-private:
-    static SubjectModel subject(qint64 id) {
-        SubjectModel model;
-        model.id = id;
-        return model;
-    }
-    template <typename T>
-    QCoro::Task<Outcome<T>> answer(T value) {
-        ++calls;
-        const bool fail = failing;
-        co_await QCoro::sleepFor(20ms);
-        if (fail) {
-            co_return Outcome<T>::failure(ServerFailure::fromStatusCode(404));
-        }
-        co_return Outcome<T>::success(std::move(value));
-    }
-};
-
-}  // namespace
 
 class HomeCubitTest : public QObject {
     Q_OBJECT

@@ -5,9 +5,9 @@
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
-#include "features/home/data/repo/home_repo_impl.h"
 #include "features/home/presentation/controllers/home_cubit.h"
 #include "features/home/presentation/screens/profile_text.h"
+#include "features/repositories.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,7 +30,7 @@ std::unique_ptr<QLabel> centredText(const QString& text, double size, int weight
 }  // namespace
 
 LogoutDialog::LogoutDialog(QWidget* parent)
-    : CustomDialog(parent), m_cubit(makeHolder<HomeCubit>(std::make_shared<HomeRepoImpl>())) {
+    : CustomDialog(parent), m_cubit(makeHolder<HomeCubit>(Repositories::home())) {
     setObjectName(QStringLiteral("logoutDialog"));
     m_cubit->provideTo(this);
 

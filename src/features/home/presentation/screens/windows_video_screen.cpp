@@ -8,11 +8,11 @@
 #include "core/shared/widgets/custom_error.h"
 #include "core/shared/widgets/navigator.h"
 #include "core/style/app_colors.h"
-#include "features/home/data/repo/home_repo_impl.h"
 #include "features/home/presentation/controllers/home_cubit.h"
 #include "features/home/presentation/widgets/my_screen.h"
 #include "features/home/presentation/widgets/video_app_bar.h"
 #include "features/home/presentation/widgets/video_control_bar.h"
+#include "features/repositories.h"
 
 #include <QEasingCurve>
 #include <QGuiApplication>
@@ -106,7 +106,7 @@ void WindowsVideoScreen::showEvent(QShowEvent*) {
 }
 
 void WindowsVideoScreen::firstDrawing() {
-    m_cubit = makeHolder<HomeCubit>(std::make_shared<HomeRepoImpl>());
+    m_cubit = makeHolder<HomeCubit>(Repositories::home());
     m_cubit->provideTo(this);
     connect(m_cubit.get(), &HomeCubit::stateEmitted, this, &WindowsVideoScreen::drawState);
     m_mediaControls = new MprisService(

@@ -7,10 +7,10 @@
 #include "core/shared/widgets/loading_widget.h"
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
-#include "features/home/data/repo/home_repo_impl.h"
 #include "features/home/presentation/controllers/home_cubit.h"
 #include "features/home/presentation/widgets/catalogue_card_delegate.h"
 #include "features/home/presentation/widgets/catalogue_grid.h"
+#include "features/repositories.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,7 +19,7 @@
 CatalogueList::CatalogueList(CatalogueListOptions options, QWidget* parent)
     : QWidget(parent),
       m_options(std::move(options)),
-      m_cubit(makeHolder<HomeCubit>(std::make_shared<HomeRepoImpl>())),
+      m_cubit(makeHolder<HomeCubit>(Repositories::home())),
       m_column(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("catalogueList"));
     m_cubit->provideTo(this);

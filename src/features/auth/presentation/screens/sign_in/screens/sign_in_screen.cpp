@@ -7,15 +7,15 @@
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
-#include "features/auth/data/repo/auth_repo_impel.h"
 #include "features/auth/presentation/controllers/auth_cubit.h"
 #include "features/auth/presentation/screens/sign_in/forms/sign_in_form.h"
+#include "features/repositories.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 SignInScreen::SignInScreen(QWidget* parent)
-    : QWidget(parent), m_cubit(makeHolder<AuthCubit>(std::make_shared<AuthRepoImpel>())) {
+    : QWidget(parent), m_cubit(makeHolder<AuthCubit>(Repositories::auth())) {
     setObjectName(QStringLiteral("signInScreen"));
     setAutoFillBackground(true);
     QPalette background = palette();
