@@ -1,5 +1,6 @@
 #include "core/helper/app_navigator.h"
 
+#include "core/helper/log_categories.h"
 #include "core/helper/static_state.h"
 #include "core/shared/widgets/navigator.h"
 #include "core/shared/widgets/route_completion.h"
@@ -46,7 +47,8 @@ std::unique_ptr<QWidget> AppNavigator::screenFor(const AppRoute& route) {
         return nullptr;
     }
     if (!s_routeTable) {
-        qWarning().noquote() << "navigation: no route table is installed; staying where we are";
+        qCWarning(lcUi).noquote()
+            << "navigation: no route table is installed; staying where we are";
         return nullptr;
     }
     return s_routeTable(route);
