@@ -1,9 +1,5 @@
-<<<<<<< HEAD
 #include "app_startup.h"
-=======
-#include "core/helper/app_startup.h"
 #include "core/helper/log_categories.h"
->>>>>>> a43b6b2 (Each area logs through its own category (orvane.startup, .settings, .network, .video, .desktop, .locale, .state, .ui); the program's lines still print without a category prefix)
 #include "core/helper/single_instance.h"
 #include "core/helper/termination_signals.h"
 #include "core/network/local/cache/cache_helper.h"
