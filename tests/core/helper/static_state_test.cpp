@@ -86,7 +86,7 @@ const std::vector<StaticCase>& cases() {
              DioHelper::init();
          },
          [] { return DioHelper::baseUrl().isEmpty(); }},
-        {"HiveService", [] { awaitTask(HiveService::init()); },
+        {"HiveService", [] { HiveService::init(); },
          [] { return HiveService::folder().isEmpty(); }},
         {"ImageCache",
          [] {
@@ -108,7 +108,7 @@ const std::vector<StaticCase>& cases() {
         {"Localization",
          [] {
              TestState::startLocal();
-             awaitTask(Localization::ready(QStringLiteral("ar_EG")));
+             Localization::ready(QStringLiteral("ar_EG"));
          },
          [] { return Localization::systemLocaleName() == QLatin1String("en_US"); }},
         {"Repositories",
