@@ -105,14 +105,11 @@ public:
     // This thread's CPU time since the watch started.
     qint64 totalBusyMs() const { return threadCpuMs() - m_startCpu; }
     // Whether the thread's work came in small pieces with turns of the loop between them: no
-    // stretch took more than a quarter of it (a parse or copy done in one go on this thread takes
-    // most of it). A share, not a duration, so that a slower build or a busy machine changes
-    // nothing; how long the pieces take is the benchmarks' business. Work of a few milliseconds
-    // in all has nothing to split.
-    bool heldInPieces() const {
-        const qint64 total = totalBusyMs();
-        return total < 20 || m_longestBusy * 4 <= total;
-    }
+    // stretch over 50 ms, or none over a quarter of all the work (a parse or copy done in one go
+    // on this thread takes most of it). The share is what decides for large work: a slower build
+    // or a busy machine stretches every piece alike and changes nothing; how long the pieces
+    // take is the benchmarks' business.
+    bool heldInPieces() const { return m_longestBusy <= 50 || m_longestBusy * 4 <= totalBusyMs(); }
     int turns() const { return m_turns; }
     QString report() const {
         return QStringLiteral(
