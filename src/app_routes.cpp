@@ -1,11 +1,19 @@
 #include "app_routes.h"
 
 #include "core/helper/app_navigator.h"
+#include "core/helper/static_state.h"
 #include "core/network/remote/apis/session_notice.h"
 #include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
 #include "features/home/presentation/screens/home_screen.h"
 #include "features/intro/presentation/onboarding/screens/onboarding_screen.h"
 #include "features/intro/presentation/splash/screens/splash_screen.h"
+
+namespace {
+
+// The installed turn of the expired notice into the sign-in route.
+QMetaObject::Connection s_expired;
+
+}  // namespace
 
 std::unique_ptr<QWidget> AppRoutes::screenFor(const AppRoute& route) {
     switch (route.name()) {
@@ -23,7 +31,6 @@ std::unique_ptr<QWidget> AppRoutes::screenFor(const AppRoute& route) {
 
 void AppRoutes::install() {
     AppNavigator::setRouteTable(&AppRoutes::screenFor);
-    static QMetaObject::Connection s_expired;
     QObject::disconnect(s_expired);
     SessionNotice& notice = SessionNotice::instance();
     // A direct call: the stack is replaced before the refused answer reaches its caller.
@@ -31,3 +38,11 @@ void AppRoutes::install() {
         &notice, &SessionNotice::expired, &notice, [] { AppNavigator::remove(AppRoute::signIn()); },
         Qt::DirectConnection);
 }
+
+void AppRoutes::resetForTests() {
+    QObject::disconnect(s_expired);
+    s_expired = {};
+}
+
+[[maybe_unused]] const bool kStaticStateRegistered =
+    StaticState::add("AppRoutes", &AppRoutes::resetForTests);

@@ -19,4 +19,7 @@ public:
     // notice into the sign-in route, replacing the whole stack. Installing again replaces the
     // earlier installation.
     static void install();
+
+    // Test hook: the expired notice no longer leads anywhere.
+    static void resetForTests();
 };

@@ -1,4 +1,5 @@
 #include "core/helper/static_state.h"
+#include "app_routes.h"
 #include "core/helper/app_locales.h"
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
@@ -8,8 +9,11 @@
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/local/database/hive_service.h"
 #include "core/network/remote/apis/dio_helper.h"
+#include "core/network/remote/apis/session_notice.h"
 #include "core/shared/widgets/image_cache.h"
+#include "core/shared/widgets/loading_widget.h"
 #include "core/shared/widgets/navigator.h"
+#include "core/shared/widgets/skeleton.h"
 #include "core/shared/widgets/toast_host.h"
 #include "core/style/app_size.h"
 #include "features/repositories.h"
@@ -45,6 +49,32 @@ T* keep(std::unique_ptr<T> widget) {
     return raw;
 }
 
+// Whether the session-expired notice reaches a receiver connected by `dirty`.
+bool& noticeHeard() {
+    static bool heard = false;
+    return heard;
+}
+
+bool noticeReachesNobody() {
+    noticeHeard() = false;
+    SessionNotice::instance().raiseExpired();
+    return !noticeHeard();
+}
+
+// Whether the expired notice asks for a route, with a navigator attached for the check alone.
+bool noticeLeadsNowhere() {
+    Navigator navigator;
+    bool asked = false;
+    AppNavigator::attach(&navigator);
+    AppNavigator::setRouteTable([&asked](const AppRoute&) {
+        asked = true;
+        return std::unique_ptr<QWidget>();
+    });
+    SessionNotice::instance().raiseExpired();
+    AppNavigator::resetForTests();
+    return !asked;
+}
+
 bool noNavigator() {
     try {
         AppNavigator::context();
@@ -68,6 +98,7 @@ const std::vector<StaticCase>& cases() {
          [] { return !AppLocales::currentIndex().has_value(); }},
         {"AppNavigator", [] { AppNavigator::attach(keep(std::make_unique<Navigator>())); },
          noNavigator},
+        {"AppRoutes", [] { AppRoutes::install(); }, noticeLeadsNowhere},
         {"AppSize", [] { AppSize::setWindowSizeForTests(QSizeF(1280, 720)); },
          // Nothing is shown, so an unset size falls back to the design frame: scale 1:1.
          [] { return AppSize::getWidth(100) == 100 && AppSize::getHeight(100) == 100; }},
@@ -120,6 +151,21 @@ const std::vector<StaticCase>& cases() {
              return dynamic_cast<ScriptedHomeRepo*>(Repositories::home().get()) == nullptr &&
                     Repositories::auth() != nullptr;
          }},
+        {"SessionNotice",
+         [] {
+             QObject::connect(&SessionNotice::instance(), &SessionNotice::expired,
+                              [] { noticeHeard() = true; });
+         },
+         noticeReachesNobody},
+        {"Skeleton",
+         [] {
+             auto* placeholder = keep(std::make_unique<LoadingWidget>());
+             placeholder->resize(100, 100);
+             placeholder->show();
+             QVERIFY(QTest::qWaitForWindowExposed(placeholder));
+         },
+         // A placeholder left on screen keeps the shimmer's clock running only while watched.
+         [] { return !Skeleton::instance().running(); }},
     };
     return table;
 }

@@ -11,6 +11,7 @@
 #include "support/test_state.h"
 
 #include <QTest>
+#include <boost/json/parse.hpp>
 
 #define QJ(text) TestState::json(text)
 
@@ -99,6 +100,24 @@ private Q_SLOTS:
         awaitTask(m_cubit->setLessonProgress(QStringLiteral("9")));
         QCOMPARE(m_cubit->state(), HomeState::LessonProgressError);
         QCOMPARE(toasts(), 1);
+    }
+
+    // Only a lesson the service marks as not started is reported; an absent mark is not false.
+    void openingALessonReportsOnlyOneNotStarted_data() {
+        QTest::addColumn<QByteArray>("lesson");
+        QTest::addColumn<QStringList>("reported");
+        QTest::newRow("not started") << QJ("{'id':9,'progress':false}") << QStringList{"9"};
+        QTest::newRow("started") << QJ("{'id':9,'progress':true}") << QStringList();
+        QTest::newRow("no mark") << QJ("{'id':9}") << QStringList();
+        QTest::newRow("null mark") << QJ("{'id':9,'progress':null}") << QStringList();
+    }
+    void openingALessonReportsOnlyOneNotStarted() {
+        QFETCH(QByteArray, lesson);
+        QFETCH(QStringList, reported);
+        m_repo->askedIds.clear();
+        const boost::json::value json = boost::json::parse(lesson.toStdString());
+        awaitTask(m_cubit->lessonOpened(LessonModel::fromJson(json)));
+        QCOMPARE(m_repo->askedIds, reported);
     }
 
     void logoutClearsTheStoreBeforeItsSuccessAndStartsOver() {

@@ -1,5 +1,6 @@
 #include "core/shared/widgets/skeleton.h"
 
+#include "core/helper/static_state.h"
 #include "core/style/app_colors.h"
 
 #include <QCoreApplication>
@@ -10,14 +11,26 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+namespace {
+
+// Owned by the application object, so it goes with it.
+QPointer<Skeleton> s_skeleton;
+
+}  // namespace
+
 Skeleton& Skeleton::instance() {
-    // Owned by the application object, so it goes with it.
-    static QPointer<Skeleton> skeleton;
-    if (!skeleton) {
-        skeleton = new Skeleton(QCoreApplication::instance());
+    if (!s_skeleton) {
+        s_skeleton = new Skeleton(QCoreApplication::instance());
     }
-    return *skeleton;
+    return *s_skeleton;
 }
+
+void Skeleton::resetForTests() {
+    delete s_skeleton.data();
+}
+
+[[maybe_unused]] const bool kStaticStateRegistered =
+    StaticState::add("Skeleton", &Skeleton::resetForTests);
 
 Skeleton::Skeleton(QObject* parent) : QObject(parent), m_clock(new QVariantAnimation(this)) {
     m_clock->setStartValue(-0.5);

@@ -25,6 +25,9 @@ public:
     void unwatch(QWidget* widget);
     bool running() const;
 
+    // Test hook: the next instance() starts afresh, watching nothing.
+    static void resetForTests();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

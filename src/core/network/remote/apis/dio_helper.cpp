@@ -25,6 +25,14 @@
 
 namespace {
 
+// Hands the pages freed by a large body's parse back to the system: the worker threads' malloc
+// arenas otherwise keep every page the parsed body took.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 const QList<QPair<QByteArray, QByteArray>> kDefaultHeaders = {{"Content-Type", "application/json"}};
 
 // A body decoded on a worker thread; what it raised travels back with it. It travels behind a
@@ -315,8 +323,9 @@ DioErrorKind DioHelper::kindOf(QNetworkReply::NetworkError error, const QString&
     return DioErrorKind::ConnectionError;
 }
 
-void dio_helper_detail::releaseFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
+QCoro::Task<> dio_helper_detail::runOnWorker(std::function<void()> work) {
+    QFuture<void> done = QtConcurrent::run(std::move(work));
+    co_await done;
+    // Trimming takes a few milliseconds after a large list.
+    (void)QtConcurrent::run(&releaseFreedMemory);
 }

@@ -6,16 +6,15 @@
 #include "core/network/remote/apis/form_data.h"
 #include "core/network/remote/apis/request_options.h"
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 #include <QList>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 #include <boost/json/object.hpp>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -100,23 +99,10 @@ struct Converted {
     std::exception_ptr error;
 };
 
-// Hands the pages freed by a large body's parse back to the system: the worker threads' malloc
-// arenas otherwise keep every page the parsed body took.
-void releaseFreedMemory();
-
-// Runs on a worker thread; it holds the only reference to the response, which is therefore freed
-// there.
-template <typename T>
-Converted<T> convertOwned(std::shared_ptr<const DioResponse> response,
-                          T (*read)(const boost::json::value& body)) {
-    Converted<T> converted;
-    try {
-        converted.value.emplace(read(response->json()));
-    } catch (...) {
-        converted.error = std::current_exception();
-    }
-    return converted;
-}
+// Runs `work` on Qt's thread pool and completes when it has run; afterwards the pages its parse
+// freed go back to the system, off the window's thread. Kept out of line so that the thread
+// pool's headers stay out of every file that includes this one.
+QCoro::Task<> runOnWorker(std::function<void()> work);
 
 }  // namespace dio_helper_detail
 
@@ -125,14 +111,20 @@ QCoro::Task<T> DioHelper::convert(DioResponse response, T (*read)(const boost::j
     if (response.bodyBytes <= kInlineParseBytes) {
         co_return read(response.json());
     }
+    auto converted = std::make_shared<dio_helper_detail::Converted<T>>();
     auto owned = std::make_shared<const DioResponse>(std::move(response));
-    QFuture<dio_helper_detail::Converted<T>> work =
-        QtConcurrent::run(&dio_helper_detail::convertOwned<T>, std::move(owned), read);
-    dio_helper_detail::Converted<T> converted = co_await work;
-    // Off the window's thread: trimming takes a few milliseconds after a large list.
-    (void)QtConcurrent::run(&dio_helper_detail::releaseFreedMemory);
-    if (converted.error) {
-        std::rethrow_exception(converted.error);
+    std::function<void()> work = [converted, owned = std::move(owned), read]() mutable {
+        // The worker takes the only reference to the response, which is therefore freed there.
+        const std::shared_ptr<const DioResponse> body = std::move(owned);
+        try {
+            converted->value.emplace(read(body->json()));
+        } catch (...) {
+            converted->error = std::current_exception();
+        }
+    };
+    co_await dio_helper_detail::runOnWorker(std::move(work));
+    if (converted->error) {
+        std::rethrow_exception(converted->error);
     }
-    co_return std::move(*converted.value);
+    co_return std::move(*converted->value);
 }

@@ -1,5 +1,7 @@
 #include "core/network/remote/apis/session_notice.h"
 
+#include "core/helper/static_state.h"
+
 SessionNotice& SessionNotice::instance() {
     static SessionNotice notice;
     return notice;
@@ -8,3 +10,10 @@ SessionNotice& SessionNotice::instance() {
 void SessionNotice::raiseExpired() {
     Q_EMIT expired();
 }
+
+void SessionNotice::resetForTests() {
+    QObject::disconnect(&instance(), &SessionNotice::expired, nullptr, nullptr);
+}
+
+[[maybe_unused]] const bool kStaticStateRegistered =
+    StaticState::add("SessionNotice", &SessionNotice::resetForTests);

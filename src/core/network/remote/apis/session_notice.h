@@ -13,6 +13,9 @@ public:
     // Raised by the interceptor on a 401, after the token is forgotten.
     void raiseExpired();
 
+    // Test hook: disconnects every receiver of the notice.
+    static void resetForTests();
+
 Q_SIGNALS:
     // Receivers are called directly, before the refused answer goes on to its caller, so the
     // screens have changed by the time a repository sees the failure.

@@ -77,6 +77,14 @@ QCoro::Task<> HomeCubit::setLessonProgress(QString lessonId) {
     (void)emitState(HomeState::SubjectSuccess);
 }
 
+QCoro::Task<> HomeCubit::lessonOpened(LessonModel lesson) {
+    // Absent is not false.
+    if (!lesson.progress.has_value() || *lesson.progress) {
+        co_return;
+    }
+    co_await setLessonProgress(JsonFields::decimalText(lesson.id));
+}
+
 QCoro::Task<> HomeCubit::logout() {
     auto self = keepAlive();
     if (!emitState(HomeState::LogoutLoading)) {

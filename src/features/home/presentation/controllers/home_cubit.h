@@ -31,6 +31,9 @@ public:
     // LessonProgressLoading, then SubjectSuccess (no toast, no field changes) or
     // LessonProgressError with an error toast.
     QCoro::Task<> setLessonProgress(QString lessonId);
+    // A lesson was opened: its progress is reported (as above) only when the service marks it as
+    // not started; a lesson with no mark at all is not reported.
+    QCoro::Task<> lessonOpened(LessonModel lesson);
 
     // LogoutLoading; on success the whole store is cleared, LogoutSuccess follows with the
     // service's message as a success toast and a new splash screen as the only route; on failure

@@ -37,8 +37,5 @@ void LessonsScreen::openLesson(HomeCubit& cubit, qsizetype index) {
     // A copy: the push and the report must not depend on the list staying as it is.
     const LessonModel lesson = cubit.lessons().at(index);
     AppNavigator::push(std::make_unique<WindowsVideoScreen>(lesson));
-    // Absent is not false: only a lesson the service marks as not started is reported.
-    if (lesson.progress.has_value() && !*lesson.progress) {
-        cubit.setLessonProgress(JsonFields::decimalText(lesson.id));
-    }
+    cubit.lessonOpened(lesson);
 }

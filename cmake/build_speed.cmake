@@ -1,0 +1,47 @@
+# How the build is kept quick: a faster linker where there is one, and the toolkit's and libraries'
+# headers compiled once per build rather than once per source file.
+
+# lld links the large debug builds several times faster than the default linker; scripts/setup
+# installs it, and a machine without it links with the compiler's default.
+option(ORVANE_FAST_LINKER "Link with lld when the compiler can use it" ON)
+if(ORVANE_FAST_LINKER)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "-fuse-ld=lld" ORVANE_LINKER_LLD)
+    if(ORVANE_LINKER_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
+# Precompiled headers: the Qt, QCoro, Boost.JSON and standard headers that most sources include.
+# One header is made per kind of target and shared by every target of that kind whose flags are
+# the same (libraries are position-independent, executables position-independent executables).
+# Sources still include what they use: the list below only decides what is compiled ahead.
+option(ORVANE_PCH "Precompile the toolkit's and libraries' headers" ON)
+
+set(ORVANE_PCH_HEADERS
+    <algorithm> <exception> <functional> <memory> <optional> <stdexcept> <utility> <variant>
+    <vector>
+    <QByteArray> <QColor> <QCoreApplication> <QDebug> <QDir> <QEvent> <QFile> <QHBoxLayout>
+    <QKeyEvent> <QLabel> <QList> <QMouseEvent> <QNetworkAccessManager> <QNetworkReply> <QObject>
+    <QPainter> <QPainterPath> <QPointer> <QString> <QStringList> <QTimer> <QUrl> <QVBoxLayout>
+    <QVariant> <QVariantAnimation> <QWidget>
+    <qcoro/qcorotask.h> <boost/json/object.hpp> <boost/json/value.hpp>)
+set(ORVANE_TEST_PCH_HEADERS ${ORVANE_PCH_HEADERS} <QSignalSpy> <QTest>)
+
+# orvane_precompile(target LIBRARY|TEST): `target` gets the precompiled headers of its kind; the
+# first target of a kind makes them, the others reuse them.
+function(orvane_precompile target kind)
+    if(NOT ORVANE_PCH)
+        return()
+    endif()
+    get_property(owner GLOBAL PROPERTY ORVANE_PCH_OWNER_${kind})
+    if(owner)
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+    elseif(kind STREQUAL "TEST")
+        target_precompile_headers(${target} PRIVATE ${ORVANE_TEST_PCH_HEADERS})
+        set_property(GLOBAL PROPERTY ORVANE_PCH_OWNER_${kind} ${target})
+    else()
+        target_precompile_headers(${target} PRIVATE ${ORVANE_PCH_HEADERS})
+        set_property(GLOBAL PROPERTY ORVANE_PCH_OWNER_${kind} ${target})
+    endif()
+endfunction()
