@@ -68,3 +68,7 @@ orvane_add_test(wayland_session_test WAYLAND SOURCES wayland_session_test.cpp)
 orvane_add_test(text_display_test SOURCES core/shared/widgets/text_display_test.cpp)
 orvane_add_test(screen_walk_test SOURCES features/screen_walk_test.cpp)
 orvane_add_test(app_routes_test SOURCES app_routes_test.cpp)
+orvane_add_test(demo_service_test SOURCES tools/demo_service_test.cpp)
+add_dependencies(demo_service_test orvane-demo-service)
+target_compile_definitions(demo_service_test PRIVATE
+                           ORVANE_DEMO_SERVICE="$<TARGET_FILE:orvane-demo-service>")

@@ -9,6 +9,7 @@
 #include <QHttpServerResponder>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -122,6 +123,18 @@ quint16 LearningService::start(const QSslCertificate& certificate, const QSslKey
     return bound;
 }
 
+QStringList LearningService::routeNames() {
+    return {QStringLiteral("login"),
+            QStringLiteral("subjects/user"),
+            QStringLiteral("courses/user"),
+            QStringLiteral("units/course"),
+            QStringLiteral("lessons/unit"),
+            QStringLiteral("materials/lesson/video"),
+            QStringLiteral("lessons/progress"),
+            QStringLiteral("logout"),
+            QStringLiteral("storage")};
+}
+
 void LearningService::setPassword(const QString& username, const QString& password) {
     m_passwords[username] = password;
 }
@@ -157,9 +170,15 @@ bool LearningService::handleRequest(const QHttpServerRequest& request, QTcpSocke
                 break;
             }
         }
+    } else if (seen.path.startsWith(kStoragePrefix)) {
+        routeName = QStringLiteral("storage");
     }
 
     const ScriptedReply script = m_scripts.value(routeName);
+    if (script.neverAnswer) {
+        // The request is taken; the connection stays open with nothing more said.
+        return true;
+    }
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     QPointer<QTcpSocket> guard(socket);
     auto answer = [this, responder, guard, script, seen, routeName, id] {
@@ -171,16 +190,14 @@ bool LearningService::handleRequest(const QHttpServerRequest& request, QTcpSocke
             guard->abort();
             return;
         }
-        if (script.status && (script.closeAfterBodyBytes || script.bytePause.count() > 0)) {
-            sendRaw(guard, script);
+        const Reply reply = script.status ? Reply{*script.status, script.body, script.contentType,
+                                                  script.extraHeaders}
+                                          : route(seen, routeName, id);
+        if (script.shapesTheWire()) {
+            sendRaw(guard, reply, script);
             return;
         }
-        if (script.status) {
-            Reply reply{*script.status, script.body, script.contentType, script.extraHeaders};
-            send(*responder, reply);
-            return;
-        }
-        send(*responder, route(seen, routeName, id));
+        send(*responder, reply);
     };
     if (script.delay.count() > 0 || script.dropConnection) {
         // Aborting is left to the next event-loop turn, when the server is done with the socket.
@@ -189,6 +206,27 @@ bool LearningService::handleRequest(const QHttpServerRequest& request, QTcpSocke
         answer();
     }
     return true;
+}
+
+void LearningService::refuseConnections(std::chrono::milliseconds duration) {
+    for (QTcpServer* server : servers()) {
+        if (!server->isListening()) {
+            continue;
+        }
+        const QHostAddress address = server->serverAddress();
+        const quint16 port = server->serverPort();
+        server->close();
+        // The server owns the connections it accepted, those being set up included.
+        for (QTcpSocket* socket : server->findChildren<QTcpSocket*>()) {
+            socket->abort();
+        }
+        QTimer::singleShot(duration, this, [server = QPointer<QTcpServer>(server), address, port] {
+            if (server && !server->listen(address, port)) {
+                qWarning("The service cannot listen on port %u again: %s", port,
+                         qPrintable(server->errorString()));
+            }
+        });
+    }
 }
 
 void LearningService::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
@@ -215,39 +253,58 @@ void LearningService::send(QHttpServerResponder& responder, const Reply& reply) 
     responder.writeBody(reply.body);
 }
 
-void LearningService::sendRaw(QTcpSocket* socket, const ScriptedReply& script) {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(*script.status) + " Scripted\r\n";
-    head += "Content-Type: " + script.contentType + "\r\n";
-    for (const auto& [name, value] : script.extraHeaders) {
+void LearningService::sendRaw(QTcpSocket* socket, const Reply& reply, const ScriptedReply& script) {
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
+    head += "Content-Type: " + reply.contentType + "\r\n";
+    for (const auto& [name, value] : reply.extraHeaders) {
         head += name + ": " + value + "\r\n";
     }
-    head += "Content-Length: " + QByteArray::number(script.body.size()) + "\r\n\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
     socket->write(head);
-    if (script.closeAfterBodyBytes) {
-        socket->write(script.body.left(*script.closeAfterBodyBytes));
-        socket->flush();
-        // Closed once the bytes are out, so the client sees a body cut short, not no answer.
-        QPointer<QTcpSocket> guard(socket);
-        QTimer::singleShot(50, this, [guard] {
-            if (guard) {
-                guard->abort();
-            }
-        });
+    socket->flush();
+    if (script.stallAfterHeaders) {
         return;
     }
-    auto* timer = new QTimer(this);
-    timer->setInterval(script.bytePause);
+    const QByteArray body = reply.body.left(script.closeAfterBodyBytes.value_or(reply.body.size()));
+    const bool cut = script.closeAfterBodyBytes.has_value();
     QPointer<QTcpSocket> guard(socket);
+    // Closed once the bytes are out, so the client sees a body cut short, not no answer.
+    const auto finish = [this, guard, cut] {
+        if (cut && guard) {
+            guard->flush();
+            QTimer::singleShot(50, this, [guard] {
+                if (guard) {
+                    guard->abort();
+                }
+            });
+        }
+    };
+    const bool paced = script.bytePause.count() > 0 || script.bytesPerSecond > 0;
+    if (!paced) {
+        socket->write(body);
+        finish();
+        return;
+    }
+    // A byte at a time, or about a tenth of the rate ten times a second.
+    const qsizetype piece =
+        script.bytePause.count() > 0 ? 1 : qMax<qsizetype>(1, script.bytesPerSecond / 10);
+    auto* timer = new QTimer(this);
+    timer->setInterval(script.bytePause.count() > 0 ? script.bytePause
+                                                    : std::chrono::milliseconds(100));
     auto next = std::make_shared<qsizetype>(0);
-    const QByteArray body = script.body;
-    connect(timer, &QTimer::timeout, timer, [timer, guard, next, body] {
-        if (!guard || guard->state() != QAbstractSocket::ConnectedState || *next >= body.size()) {
+    connect(timer, &QTimer::timeout, timer, [timer, guard, next, body, piece, finish] {
+        if (!guard || guard->state() != QAbstractSocket::ConnectedState) {
             timer->stop();
             timer->deleteLater();
             return;
         }
-        guard->write(body.mid(*next, 1));
-        ++*next;
+        guard->write(body.mid(*next, piece));
+        *next += piece;
+        if (*next >= body.size()) {
+            timer->stop();
+            timer->deleteLater();
+            finish();
+        }
     });
     timer->start();
 }

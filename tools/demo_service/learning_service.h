@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QStringList>
 #include <boost/json/value.hpp>
 
 class QHttpServerResponder;
@@ -23,8 +24,10 @@ class QHttpServerResponder;
 // GET materials/lesson/video/<id>, POST lessons/progress/<id>, POST logout. Every route but login
 // needs "Authorization: Bearer <token>" with a token that login issued and logout has not revoked.
 //
-// For tests, each route (named as above without the identifier, e.g. "units/course") can be given a
-// scripted reply, and every request is recorded.
+// For tests and for faulting the running demo, each route (named as above without the identifier,
+// e.g. "units/course"; the files under /storage/ are the route "storage") can be given a scripted
+// reply: another answer, or the real one stalled, throttled or cut on the wire (see ScriptedReply).
+// A script stays until it is removed. Every request is recorded.
 class LearningService : public QAbstractHttpServer {
     Q_OBJECT
 
@@ -45,8 +48,19 @@ public:
     QString issueToken(const QString& username);
     bool isValidToken(const QString& token) const { return m_tokens.contains(token); }
 
+    // Every route's name, as scripts name them.
+    static QStringList routeNames();
+
     void script(const QString& route, const ScriptedReply& reply) { m_scripts[route] = reply; }
+    // The route answers normally again.
+    void unscript(const QString& route) { m_scripts.remove(route); }
     void clearScripts() { m_scripts.clear(); }
+    // The route's script; an empty one (the real answer, unchanged) when it has none.
+    ScriptedReply scriptFor(const QString& route) const { return m_scripts.value(route); }
+
+    // Closes every open connection and stops listening for `duration` (clients are refused), then
+    // listens on the same address and port again. A call while refusing changes nothing.
+    void refuseConnections(std::chrono::milliseconds duration);
 
     const QList<SeenRequest>& seenRequests() const { return m_seen; }
     void clearSeenRequests() { m_seen.clear(); }
@@ -75,8 +89,9 @@ private:
     std::optional<QString> signedInUser(const SeenRequest& request) const;
 
     static void send(QHttpServerResponder& responder, const Reply& reply);
-    // Writes a scripted reply straight to the connection: cut short or a byte at a time.
-    void sendRaw(QTcpSocket* socket, const ScriptedReply& script);
+    // Writes a reply straight to the connection, shaped as `script` says: stalled after the
+    // headers, paced, or cut short.
+    void sendRaw(QTcpSocket* socket, const Reply& reply, const ScriptedReply& script);
 
     ServiceCatalogue m_catalogue;
     QString m_origin;

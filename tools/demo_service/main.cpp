@@ -2,10 +2,16 @@
 //
 //   orvane-demo-service [--port N] [--data FILE] [--cert FILE] [--key FILE]
 //
+// Faults are given on standard input, one command a line (see ServiceControl), e.g.
+//   mkfifo ctl; orvane-demo-service --port 8443 < ctl &
+//   exec 3>ctl; echo "stall subjects/user" >&3; echo "normal" >&3
+//
 // The demo account's password comes from the environment variable ORVANE_DEMO_PASSWORD (scripts/run
 // makes one and prints it); there is no built-in password.
 #include "learning_service.h"
+#include "service_control.h"
 
+#include <unistd.h>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -63,6 +69,7 @@ int main(int argc, char* argv[]) {
                          qPrintable(parser.value(QStringLiteral("port"))));
             return 1;
         }
+        ServiceControl control(service, STDIN_FILENO);
         std::printf("Orvane demo service on https://localhost:%u/api/v1/\n", port);
         std::fflush(stdout);
         return QCoreApplication::exec();

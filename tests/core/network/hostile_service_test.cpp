@@ -30,6 +30,13 @@ using namespace std::string_view_literals;
 
 namespace {
 
+// Who answers at the client's address: the service, nobody (connection refused), or a listener
+// that accepts the connection and never speaks TLS.
+enum class Peer { Service, Refusing, Silent };
+
+// The bound on waiting, shortened for the rows that wait for it.
+constexpr std::chrono::milliseconds kShortBound = 1500ms;
+
 // Every operation that reaches the service, with the route its request takes.
 enum class Operation { SignIn, Subjects, Courses, Units, Lessons, Video, Progress, Logout };
 
@@ -134,6 +141,7 @@ private:
 }  // namespace
 
 Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(Peer)
 Q_DECLARE_METATYPE(ScriptedReply)
 
 // The client against a service that fails in every way it can, for every operation: each gives
@@ -144,14 +152,20 @@ class HostileServiceTest : public QObject {
 
 private:
     std::unique_ptr<FakeService> m_fake;
+    std::unique_ptr<QTcpServer> m_silent;
     std::unique_ptr<TestWindow> m_window;
     Navigator* m_navigator = nullptr;
 
-    void start(bool refused = false) {
+    void start(Peer peer = Peer::Service) {
         m_fake = std::make_unique<FakeService>();
         QUrl base = m_fake->baseUrl();
-        if (refused) {
+        if (peer == Peer::Refusing) {
             base.setPort(FakeService::closedPort());
+        } else if (peer == Peer::Silent) {
+            // Connections are accepted (and kept) by the server, and nothing is ever said.
+            m_silent = std::make_unique<QTcpServer>();
+            QVERIFY(m_silent->listen(QHostAddress::LocalHost));
+            base.setPort(m_silent->serverPort());
         }
         TestState::startClient(base, QJ("{'lang':'ar','name':'Sara'}"));
         QString token = m_fake->service().issueToken(FakeService::kUsername);
@@ -238,12 +252,13 @@ private Q_SLOTS:
         m_window.reset();
         TestState::reset();
         m_fake.reset();
+        m_silent.reset();
     }
 
     void faultMatrix_data() {
         QTest::addColumn<Operation>("operation");
         QTest::addColumn<ScriptedReply>("reply");
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<Peer>("peer");
         QTest::addColumn<qsizetype>("hugeBytes");
         // A localisation key, or the service's own text when it has no dot.
         QTest::addColumn<QString>("message");
@@ -262,25 +277,37 @@ private Q_SLOTS:
                 op.operation == Operation::Progress || op.operation == Operation::Logout;
             const char* key = answersMessage ? "message" : "data";
 
-            row("connection refused") << ScriptedReply() << true << qsizetype(0)
+            row("connection refused") << ScriptedReply() << Peer::Refusing << qsizetype(0)
                                       << "failure.dio.connection_error" << false;
+            row("accepted, never speaks tls") << ScriptedReply() << Peer::Silent << qsizetype(0)
+                                              << "failure.dio.connection_timeout" << false;
+            ScriptedReply unanswered;
+            unanswered.neverAnswer = true;
+            row("accepted and never answered") << unanswered << Peer::Service << qsizetype(0)
+                                               << "failure.dio.receive_timeout" << false;
+            ScriptedReply stalled = FakeService::answer(200, good);
+            stalled.stallAfterHeaders = true;
+            row("headers sent, body stalled") << stalled << Peer::Service << qsizetype(0)
+                                              << "failure.dio.receive_timeout" << false;
             ScriptedReply dropped;
             dropped.dropConnection = true;
             row("closed before the answer")
-                << dropped << false << qsizetype(0) << dioUnexpected << false;
+                << dropped << Peer::Service << qsizetype(0) << dioUnexpected << false;
             ScriptedReply cut = FakeService::answer(200, good);
             cut.closeAfterBodyBytes = good.size() / 2;
-            row("closed mid-body") << cut << false << qsizetype(0) << dioUnexpected << false;
+            row("closed mid-body")
+                << cut << Peer::Service << qsizetype(0) << dioUnexpected << false;
             ScriptedReply slow = FakeService::answer(422, QJ("{'message':'slow answer'}"));
             slow.bytePause = 2ms;
-            row("one byte at a time") << slow << false << qsizetype(0) << "slow answer" << false;
-            row("truncated json") << FakeService::answer(200, good.left(good.size() - 3)) << false
-                                  << qsizetype(0) << dioUnexpected << false;
-            row("json array") << FakeService::answer(200, "[" + good + "]") << false << qsizetype(0)
-                              << unexpected << false;
-            row("plain text") << FakeService::answer(200, "OK", "text/plain") << false
+            row("one byte at a time")
+                << slow << Peer::Service << qsizetype(0) << "slow answer" << false;
+            row("truncated json") << FakeService::answer(200, good.left(good.size() - 3))
+                                  << Peer::Service << qsizetype(0) << dioUnexpected << false;
+            row("json array") << FakeService::answer(200, "[" + good + "]") << Peer::Service
                               << qsizetype(0) << unexpected << false;
-            row("json text") << FakeService::answer(200, "\"OK\"") << false << qsizetype(0)
+            row("plain text") << FakeService::answer(200, "OK", "text/plain") << Peer::Service
+                              << qsizetype(0) << unexpected << false;
+            row("json text") << FakeService::answer(200, "\"OK\"") << Peer::Service << qsizetype(0)
                              << unexpected << false;
             const QList<QPair<const char*, QByteArray>> wrongKinds = {
                 {"missing", "{}"}, {"null", "null"},  {"boolean", "true"},     {"integer", "7"},
@@ -296,56 +323,65 @@ private Q_SLOTS:
                                             ? QByteArray("{}")
                                             : "{\"" + QByteArray(key) + "\":" + value + "}";
                 row(QByteArray(key + QByteArray(" of kind ") + kind).constData())
-                    << FakeService::answer(200, body) << false << qsizetype(0) << unexpected
+                    << FakeService::answer(200, body) << Peer::Service << qsizetype(0) << unexpected
                     << false;
             }
             // Refused by the client's size limit, the same way for every request; two rows (a
             // form POST and a GET) show it, as the in-process service takes seconds to encrypt
             // each 50 MB.
             if (op.operation == Operation::SignIn || op.operation == Operation::Subjects) {
-                row("50 MB body") << FakeService::answer(200, {}) << false
+                row("50 MB body") << FakeService::answer(200, {}) << Peer::Service
                                   << qsizetype(50) * 1024 * 1024 << dioUnexpected << false;
             }
             ScriptedReply inflating = FakeService::answer(200, bomb);
             inflating.extraHeaders = {{"Content-Encoding", "deflate"}};
             row("compressed body inflating to 64 MB")
-                << inflating << false << qsizetype(0) << dioUnexpected << false;
-            row("100 000 levels of nesting") << FakeService::answer(200, nested(100000)) << false
-                                             << qsizetype(0) << dioUnexpected << false;
+                << inflating << Peer::Service << qsizetype(0) << dioUnexpected << false;
+            row("100 000 levels of nesting")
+                << FakeService::answer(200, nested(100000)) << Peer::Service << qsizetype(0)
+                << dioUnexpected << false;
             row("invalid utf-8") << FakeService::answer(
                                         200, "{\"" + QByteArray(key) + "\":\"\xff\xfe(\xc3\"}")
-                                 << false << qsizetype(0) << dioUnexpected << false;
+                                 << Peer::Service << qsizetype(0) << dioUnexpected << false;
             row("500 with html") << FakeService::answer(
                                         500, "<html><body>Internal Server Error</body></html>",
                                         "text/html")
-                                 << false << qsizetype(0) << "failure.dio.ops_error" << false;
+                                 << Peer::Service << qsizetype(0) << "failure.dio.ops_error"
+                                 << false;
             row("503 with html") << FakeService::answer(
                                         503, "<html><body>Service Unavailable</body></html>",
                                         "text/html")
-                                 << false << qsizetype(0) << "failure.dio.ops_error" << false;
-            row("401") << FakeService::answer(401, QJ("{'message':'session over'}")) << false
-                       << qsizetype(0) << "session over" << true;
+                                 << Peer::Service << qsizetype(0) << "failure.dio.ops_error"
+                                 << false;
+            row("401") << FakeService::answer(401, QJ("{'message':'session over'}"))
+                       << Peer::Service << qsizetype(0) << "session over" << true;
             ScriptedReply redirect =
                 FakeService::answer(302, "<a href=\"/elsewhere\">moved</a>", "text/html");
             redirect.extraHeaders = {{"Location", "/elsewhere"}};
-            row("redirect") << redirect << false << qsizetype(0) << unexpected << false;
+            row("redirect") << redirect << Peer::Service << qsizetype(0) << unexpected << false;
         }
     }
     void faultMatrix() {
         QFETCH(Operation, operation);
         QFETCH(ScriptedReply, reply);
-        QFETCH(bool, refused);
+        QFETCH(Peer, peer);
         QFETCH(qsizetype, hugeBytes);
         QFETCH(QString, message);
         QFETCH(bool, signedOut);
-        start(refused);
+        start(peer);
         const auto info = std::find_if(kOperations.begin(), kOperations.end(),
                                        [&](const auto& op) { return op.operation == operation; });
         if (hugeBytes > 0) {
             reply.body = hugeList(hugeBytes);
         }
         m_fake->service().script(QString::fromLatin1(info->route), reply);
+        const bool waitsForTheBound = message.endsWith(QLatin1String("_timeout"));
+        if (waitsForTheBound) {
+            DioHelper::setBoundsForTests(kShortBound, kShortBound);
+        }
 
+        QElapsedTimer clock;
+        clock.start();
         const QStringList states = run(operation);
 
         const QString expected =
@@ -361,6 +397,16 @@ private Q_SLOTS:
         }
         // A redirect is handed back, never followed.
         QVERIFY(m_fake->requestsTo(QStringLiteral("/elsewhere")).isEmpty());
+        if (waitsForTheBound) {
+            // It waited for the bound, not longer than a busy machine makes it, and the request
+            // (a POST included) was sent once, or never when nothing could be connected.
+            // (A coarse timer may fire up to 5 % early.)
+            QVERIFY2(clock.elapsed() >= kShortBound.count() * 95 / 100,
+                     qPrintable(QString::number(clock.elapsed())));
+            QVERIFY2(clock.elapsed() < kShortBound.count() + 8000,
+                     qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(m_fake->service().seenRequests().size(), peer == Peer::Service ? 1 : 0);
+        }
     }
 
     // Two requests meet an ended session while a logout completes: the store ends empty, one

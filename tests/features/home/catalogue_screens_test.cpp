@@ -1,6 +1,7 @@
 #include "core/helper/app_navigator.h"
 #include "core/helper/localization.h"
 #include "core/network/local/cache/cache_helper.h"
+#include "core/network/remote/apis/dio_helper.h"
 #include "core/shared/widgets/custom_empty.h"
 #include "core/shared/widgets/custom_error.h"
 #include "core/shared/widgets/loading_widget.h"
@@ -34,6 +35,8 @@
 #include <functional>
 
 #define QJ(text) TestState::json(text)
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -80,6 +83,8 @@ ScreenKind screenKind(const QString& name) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(ScriptedReply)
 
 // The home, courses, units and lessons screens in a real navigator and toast host, against the
 // fake service, with a fake connectivity monitor.
@@ -200,14 +205,41 @@ private Q_SLOTS:
         }
     }
 
+    // A failed list (refused, or a service that stalls until the client's bound ends the wait)
+    // shows the error panel and one toast with its message; a tap on the panel, once the service
+    // answers, shows loading and then the list.
+    void reloadFromTheErrorPanelShowsLoadingThenTheList_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<ScriptedReply>("failure");
+        QTest::addColumn<QString>("message");  // a localisation key, or the service's own text
+        QTest::addColumn<int>("records");
+        QTest::newRow("units: 404")
+            << "units" << FakeService::answer(404, QJ("{'message':'gone'}")) << "gone" << 3;
+        ScriptedReply unanswered;
+        unanswered.neverAnswer = true;
+        QTest::newRow("home: accepted and never answered")
+            << "home" << unanswered << "failure.dio.receive_timeout" << 4;
+        ScriptedReply stalled;  // the real list's headers, then nothing
+        stalled.stallAfterHeaders = true;
+        QTest::newRow("home: headers sent, body stalled")
+            << "home" << stalled << "failure.dio.receive_timeout" << 4;
+    }
     void reloadFromTheErrorPanelShowsLoadingThenTheList() {
+        QFETCH(QString, screen);
+        QFETCH(ScriptedReply, failure);
+        QFETCH(QString, message);
+        QFETCH(int, records);
         start();
-        const ScreenKind kind = screenKind(QStringLiteral("units"));
-        m_fake->service().script(kind.route, FakeService::answer(404, QJ("{'message':'gone'}")));
+        DioHelper::setBoundsForTests(1500ms, 1500ms);
+        const ScreenKind kind = screenKind(screen);
+        m_fake->service().script(kind.route, failure);
         CatalogueList* list = open(kind);
         QVERIFY(list);
-        QTRY_COMPARE(list->panel(), Panel::Error);
+        QTRY_COMPARE_WITH_TIMEOUT(list->panel(), Panel::Error, 10000);
+        QVERIFY(qobject_cast<CustomError*>(list->body()));
         QCOMPARE(m_window->notices().size(), 1);
+        QCOMPARE(m_window->notices().first()->message(),
+                 message.contains(QLatin1Char('.')) ? Localization::text(message) : message);
 
         m_fake->service().clearScripts();
         QList<Panel> panels;
@@ -220,7 +252,7 @@ private Q_SLOTS:
         QTRY_COMPARE(list->panel(), Panel::List);
         QCOMPARE(panels, (QList<Panel>{Panel::Loading, Panel::List}));
         QCOMPARE(m_fake->requestsTo(kind.path).size(), 2);
-        QCOMPARE(list->grid()->gridModel()->recordCount(), 3);  // the demo course's units
+        QCOMPARE(list->grid()->gridModel()->recordCount(), records);
     }
 
     void openingALessonReportsOnlyWhenProgressIsFalse_data() {

@@ -8,7 +8,7 @@
 #include <string>
 
 // The kinds of HTTP client failure, in their fixed order. With this client's configuration only
-// connection timeout, bad response, connection error and unknown arise.
+// connection timeout, receive timeout, bad response, connection error and unknown arise.
 enum class DioErrorKind {
     ConnectionTimeout,
     SendTimeout,

@@ -15,6 +15,7 @@
 #include <QNetworkProxyFactory>
 #include <QRandomGenerator>
 #include <QSslCertificate>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -124,7 +125,15 @@ void DioHelper::setBaseUrlForTests(const QUrl& baseUrl) {
     s_baseUrl = baseUrl;
 }
 
+void DioHelper::setBoundsForTests(std::chrono::milliseconds connect,
+                                  std::chrono::milliseconds idle) {
+    s_connectBound = connect;
+    s_idleBound = idle;
+}
+
 void DioHelper::resetForTests() {
+    s_connectBound = kConnectBound;
+    s_idleBound = kIdleBound;
     delete s_client.data();
     s_client = nullptr;
     s_interceptors.reset();
@@ -211,13 +220,45 @@ QCoro::Task<DioResponse> DioHelper::request(RequestOptions options) {
     // request went out) the connection was made. Qt does not report requestSent for a POST
     // without a body, so the TLS session is the mark that holds for every request.
     auto connected = std::make_shared<bool>(false);
-    QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(),
-                     [connected] { *connected = true; });
-    QObject::connect(reply.get(), &QNetworkReply::encrypted, reply.get(),
-                     [connected] { *connected = true; });
+    QNetworkReply* const watched = reply.get();
+    // The wait is bounded by our own timer, not Qt's transfer timeout, which neither tells
+    // connecting from waiting for an answer nor gives the two their own bound. Every sign of life
+    // starts the wait again: the connection standing, the request going out, headers or body
+    // bytes arriving, the upload moving. So a slow answer that keeps coming is never cut.
+    // A request that goes out on a connection kept alive from an earlier one never starts
+    // connecting, and Qt then reports neither the TLS session nor, for a POST without a body,
+    // the request going out: it is connected from the start.
+    auto timedOut = std::make_shared<std::optional<DioErrorKind>>();
+    auto startedConnecting = std::make_shared<bool>(false);
+    auto* bound = new QTimer(watched);
+    bound->setSingleShot(true);
+    bound->setInterval(s_connectBound);
+    QObject::connect(
+        bound, &QTimer::timeout, watched, [watched, connected, startedConnecting, timedOut] {
+            *timedOut = *connected || !*startedConnecting ? DioErrorKind::ReceiveTimeout
+                                                          : DioErrorKind::ConnectionTimeout;
+            watched->abort();
+        });
+    QObject::connect(watched, &QNetworkReply::socketStartedConnecting, bound,
+                     [bound, startedConnecting] {
+                         *startedConnecting = true;
+                         bound->start(s_connectBound);
+                     });
+    const auto alive = [bound, connected, startedConnecting] {
+        bound->start(*connected || !*startedConnecting ? s_idleBound : s_connectBound);
+    };
+    const auto madeConnection = [connected, alive] {
+        *connected = true;
+        alive();
+    };
+    QObject::connect(watched, &QNetworkReply::requestSent, bound, madeConnection);
+    QObject::connect(watched, &QNetworkReply::encrypted, bound, madeConnection);
+    QObject::connect(watched, &QNetworkReply::metaDataChanged, bound, alive);
+    QObject::connect(watched, &QNetworkReply::downloadProgress, bound, alive);
+    QObject::connect(watched, &QNetworkReply::uploadProgress, bound, alive);
+    bound->start();
     // A body beyond the limit is cut off as soon as its announced or received size shows it.
     auto tooLarge = std::make_shared<bool>(false);
-    QNetworkReply* const watched = reply.get();
     QObject::connect(watched, &QNetworkReply::downloadProgress, watched,
                      [watched, tooLarge](qint64 received, qint64 total) {
                          if (!*tooLarge && (received > kMaxBodyBytes || total > kMaxBodyBytes)) {
@@ -240,6 +281,15 @@ QCoro::Task<DioResponse> DioHelper::request(RequestOptions options) {
         received->append(watched->read(watched->bytesAvailable()));
     });
     co_await reply.get();
+    bound->stop();
+    if (*timedOut) {
+        const bool connecting = **timedOut == DioErrorKind::ConnectionTimeout;
+        const auto seconds = (connecting ? s_connectBound : s_idleBound).count() / 1000.0;
+        throw DioError(**timedOut,
+                       connecting
+                           ? QStringLiteral("No connection was made within %1 s").arg(seconds)
+                           : QStringLiteral("Nothing arrived for %1 s").arg(seconds));
+    }
     if (*tooLarge) {
         throw DioError(DioErrorKind::Unknown,
                        QStringLiteral("The response is larger than %1 bytes").arg(kMaxBodyBytes));

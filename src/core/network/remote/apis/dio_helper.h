@@ -13,6 +13,7 @@
 #include <QSslConfiguration>
 #include <QUrl>
 #include <boost/json/object.hpp>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -23,8 +24,11 @@ class QNetworkAccessManager;
 
 // The one HTTP client of the program, talking to the learning service under the build-time base
 // URL. Statuses below 500 come back as responses, whatever they are; 500 and above, and every
-// network failure, are raised as DioError. Redirects are not followed, nothing times out,
-// connections are kept alive, and TLS is always verified (the build may add one trusted authority).
+// network failure, are raised as DioError. Redirects are not followed, connections are kept alive,
+// and TLS is always verified (the build may add one trusted authority). Every request ends: one
+// that cannot connect (TLS handshake included) within kConnectBound fails as a connection timeout,
+// and one that receives nothing for kIdleBound once connected fails as a receive timeout; an answer
+// that keeps arriving, however slowly, is never cut, and nothing is sent again.
 // A body larger than kMaxBodyBytes is refused (raised as unknown) rather than held in memory, and a
 // large JSON body is parsed on a worker thread so the window keeps drawing meanwhile.
 class DioHelper {
@@ -45,6 +49,10 @@ public:
     static constexpr qint64 kMaxBodyBytes = qint64(16) * 1024 * 1024;
     // How much of a body may wait in the reply before it is taken.
     static constexpr qint64 kReadBufferBytes = 256 * 1024;
+    // How long a request may take to connect, and how long a connected one may go without a byte
+    // arriving (a captive portal or a service being restarted takes requests and never answers).
+    static constexpr std::chrono::milliseconds kConnectBound{30000};
+    static constexpr std::chrono::milliseconds kIdleBound{30000};
     // JSON bodies larger than this are parsed off the user-interface thread.
     static constexpr qsizetype kInlineParseBytes = 256 * 1024;
 
@@ -74,8 +82,11 @@ public:
     static DioErrorKind kindOf(QNetworkReply::NetworkError error, const QString& message,
                                bool connected);
 
-    // Test hooks: another base URL (the fake service's random port), and back to unstarted.
+    // Test hooks: another base URL (the fake service's random port), shorter bounds, and back to
+    // unstarted.
     static void setBaseUrlForTests(const QUrl& baseUrl);
+    static void setBoundsForTests(std::chrono::milliseconds connect,
+                                  std::chrono::milliseconds idle);
     static void resetForTests();
 
 private:
@@ -86,6 +97,8 @@ private:
     static inline QPointer<QNetworkAccessManager> s_client;
     static inline QUrl s_baseUrl;
     static inline std::optional<QUrl> s_testBaseUrl;
+    static inline std::chrono::milliseconds s_connectBound = kConnectBound;
+    static inline std::chrono::milliseconds s_idleBound = kIdleBound;
     static inline std::optional<QSslConfiguration> s_sslConfiguration;
     static inline QList<QPair<QByteArray, QByteArray>> s_defaultHeaders;
     static inline std::unique_ptr<AppInterceptors> s_interceptors;

@@ -4,6 +4,7 @@
 #include "support/fake_service.h"
 #include "support/test_state.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTest>
 #include <boost/json/serialize.hpp>
@@ -14,11 +15,24 @@ namespace {
 
 enum class Breakage { RefusedConnection, UntrustedCertificate, DroppedAfterRequest, MalformedJson };
 
+// How the far end keeps a request waiting.
+enum class Wait {
+    SilentListener,   // accepts the connection, never speaks TLS
+    NeverAnswered,    // takes the request, never answers
+    ReusedThenNever,  // a POST without a body on a connection an answer already used
+    BodyStalled,      // sends the headers, then no body
+};
+
+using namespace std::chrono_literals;
+constexpr std::chrono::milliseconds kShortBound = 800ms;
+
 QString serialized(const boost::json::value& value) {
     return QString::fromStdString(boost::json::serialize(value));
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Wait)
 
 class DioHelperTest : public QObject {
     Q_OBJECT
@@ -220,6 +234,96 @@ private Q_SLOTS:
         QFETCH(bool, requestSent);
         QFETCH(DioErrorKind, kind);
         QCOMPARE(DioHelper::kindOf(error, message, requestSent), kind);
+    }
+
+    // A request that can connect to nobody, or gets no byte for a while once connected, ends with
+    // the kind that says which, after the bound and not long after; it is sent once, never again.
+    void waitsEndAtTheirBound_data() {
+        QTest::addColumn<Wait>("wait");
+        QTest::addColumn<DioErrorKind>("kind");
+        QTest::newRow("listener that never speaks tls")
+            << Wait::SilentListener << DioErrorKind::ConnectionTimeout;
+        QTest::newRow("never answered") << Wait::NeverAnswered << DioErrorKind::ReceiveTimeout;
+        QTest::newRow("post on a used connection, never answered")
+            << Wait::ReusedThenNever << DioErrorKind::ReceiveTimeout;
+        QTest::newRow("headers, then no body") << Wait::BodyStalled << DioErrorKind::ReceiveTimeout;
+    }
+    void waitsEndAtTheirBound() {
+        QFETCH(Wait, wait);
+        QFETCH(DioErrorKind, kind);
+        FakeService fake;
+        QTcpServer silent;
+        QUrl base = fake.baseUrl();
+        if (wait == Wait::SilentListener) {
+            QVERIFY(silent.listen(QHostAddress::LocalHost));
+            base.setPort(silent.serverPort());
+        }
+        TestState::startClient(base, QJ("{'lang':'ar'}"));
+        DioHelper::setBoundsForTests(kShortBound, kShortBound);
+        const bool post = wait == Wait::ReusedThenNever;
+        const QString route = post ? QStringLiteral("logout") : QStringLiteral("subjects/user");
+        if (post) {
+            QCOMPARE(awaitTask(DioHelper::get(QStringLiteral("subjects/user"))).statusCode, 401);
+        }
+        ScriptedReply stalled = FakeService::answer(200, QJ("{'data':[]}"));
+        stalled.neverAnswer = wait != Wait::BodyStalled;
+        stalled.stallAfterHeaders = wait == Wait::BodyStalled;
+        fake->script(route, stalled);
+
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            awaitTask(post ? DioHelper::post(route) : DioHelper::get(route));
+            QFAIL("the request did not fail");
+        } catch (const DioError& error) {
+            QCOMPARE(error.kind(), kind);
+        }
+        // (A coarse timer may fire up to 5 % early.)
+        QVERIFY2(clock.elapsed() >= kShortBound.count() * 95 / 100,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < kShortBound.count() + 8000,
+                 qPrintable(QString::number(clock.elapsed())));
+        QTest::qWait(int(kShortBound.count()));
+        QCOMPARE(fake.requestsTo(QStringLiteral("/api/v1/") + route).size(),
+                 wait == Wait::SilentListener ? 0 : 1);
+    }
+
+    // An answer that keeps coming is never cut, however long it takes in all: here several times
+    // the bound, in small pieces well within it, for the real list and for a scripted one.
+    void aSlowSteadyAnswerIsNeverCut_data() {
+        QTest::addColumn<bool>("real");
+        QTest::newRow("the real list, throttled") << true;
+        QTest::newRow("a long scripted answer, throttled") << false;
+    }
+    void aSlowSteadyAnswerIsNeverCut() {
+        QFETCH(bool, real);
+        FakeService fake;
+        TestState::startClient(fake.baseUrl(), QJ("{'lang':'ar'}"));
+        DioHelper::setBoundsForTests(kShortBound, kShortBound);
+        QString token = fake->issueToken(FakeService::kUsername);
+        awaitTask(CacheHelper::save(QStringLiteral("token"), std::move(token)));
+        QByteArray body = "{\"data\":[";
+        for (int i = 0; i < 60; ++i) {
+            body += "{\"id\":" + QByteArray::number(i) + ",\"name\":\"Subject\"},";
+        }
+        body += "{\"id\":60}]}";
+        ScriptedReply slow = real ? ScriptedReply() : FakeService::answer(200, body);
+        fake->script(QStringLiteral("subjects/user"), slow);
+        const qsizetype bytes =
+            awaitTask(DioHelper::get(QStringLiteral("subjects/user"))).bodyBytes;
+        // About a quarter of the bound between pieces, and three bounds in all.
+        slow.bytesPerSecond = bytes * 1000 / (3 * kShortBound.count());
+        fake->script(QStringLiteral("subjects/user"), slow);
+
+        QElapsedTimer clock;
+        clock.start();
+        const DioResponse response = awaitTask(DioHelper::get(QStringLiteral("subjects/user")));
+        QCOMPARE(response.statusCode, 200);
+        QCOMPARE(response.bodyBytes, bytes);
+        QVERIFY(response.json().as_object().at("data").as_array().size() > 1);
+        QVERIFY2(clock.elapsed() > 2 * kShortBound.count(),
+                 qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(fake->seenRequests().size(), 2);
     }
 
     void queryParametersAndFormBodies() {
