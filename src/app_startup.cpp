@@ -8,6 +8,7 @@
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/local/database/hive_service.h"
 #include "core/network/remote/apis/dio_helper.h"
+#include "core/shared/features/user/models/user.h"
 #include "my_app.h"
 
 #include <qcoro/qcorotimer.h>
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
+#include <QNetworkAccessManager>
 #include <QTimer>
 #include <chrono>
 
@@ -23,6 +25,7 @@ QCoro::Task<std::unique_ptr<QWidget>> AppStartup::run() {
     // The video screens use Qt's GStreamer backend; it is loaded with the first player.
     MediaFacility::selectBackend();
     co_await CacheHelper::init();
+    co_await forgetStaleToken();
     Localization::ready(QLocale::system().name());
     co_await AppLocales::init();
     DioHelper::init();
@@ -44,6 +47,20 @@ QCoro::Task<std::unique_ptr<QWidget>> AppStartup::run() {
     co_return makeWindow();
 }
 
+QCoro::Task<> AppStartup::forgetStaleToken() {
+    if (!CacheHelper::get(QStringLiteral("token"))) {
+        co_return;
+    }
+    for (const auto& field : User{}.toJson()) {
+        const auto key = field.key();
+        if (CacheHelper::get(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())))) {
+            co_return;
+        }
+    }
+    qCInfo(lcStartup).noquote() << "A stored session without its user was removed";
+    co_await CacheHelper::remove();
+}
+
 std::unique_ptr<QWidget> AppStartup::makeWindow() {
     try {
         Localization::loadTable();
@@ -58,4 +75,12 @@ std::unique_ptr<QWidget> AppStartup::makeWindow() {
     QGuiApplication::setLayoutDirection(Localization::isRightToLeft() ? Qt::RightToLeft
                                                                       : Qt::LeftToRight);
     return std::make_unique<MyApp>();
+}
+
+void AppStartup::closeNetwork() {
+    // The request client and the picture loader are both owned by the application object.
+    const QList<QNetworkAccessManager*> clients =
+        QCoreApplication::instance()->findChildren<QNetworkAccessManager*>(
+            Qt::FindDirectChildrenOnly);
+    qDeleteAll(clients);
 }

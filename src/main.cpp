@@ -1,5 +1,6 @@
 #include "app_startup.h"
 #include "core/helper/log_categories.h"
+#include "core/helper/session_bus_address.h"
 #include "core/helper/single_instance.h"
 #include "core/helper/termination_signals.h"
 #include "core/network/local/cache/cache_helper.h"
@@ -9,6 +10,10 @@
 #include <qcoro/qcorotask.h>
 #include <QApplication>
 #include <QDebug>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -43,16 +48,37 @@ void showAgain(const QString& activationToken) {
     g_window->activateWindow();
 }
 
+// The installed desktop icon, drawn at the sizes window managers and task switchers ask for.
+QIcon applicationIcon() {
+    QSvgRenderer renderer(QStringLiteral(":/orvane/app.orvane.Orvane.svg"));
+    QIcon icon;
+    if (!renderer.isValid()) {
+        return icon;
+    }
+    for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     installPlainLogLines();
+    // Before the toolkit's first look at the session bus (accessibility, the platform theme).
+    SessionBusAddress::settle();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
     QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::kVersion));
     // Lets Wayland compositors match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("app.orvane.Orvane"));
+    QApplication::setWindowIcon(applicationIcon());
     SingleInstance instance;
     switch (instance.claim()) {
         case SingleInstance::Claim::First:
@@ -68,5 +94,6 @@ int main(int argc, char* argv[]) {
     const int status = QApplication::exec();
     CacheHelper::finishWrites();
     g_window.reset();
+    AppStartup::closeNetwork();
     return status;
 }

@@ -14,9 +14,7 @@
 #include "core/style/app_theme.h"
 
 #include <QDebug>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <stdexcept>
@@ -24,8 +22,8 @@
 MyApp::MyApp(QWidget* parent) : QWidget(parent), m_toastHost(nullptr), m_navigator(nullptr) {
     setObjectName(QStringLiteral("myApp"));
     setWindowTitle(QStringLiteral("Orvane"));
-    // Where the window was last time, or the initial size.
-    const auto* geometry = new WindowGeometry(this, initialWindowSize());
+    // Where the window was last time, or the first placement.
+    const auto* geometry = new WindowGeometry(this);
     setLayoutDirection(Localization::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     m_themeCubit = makeHolder<ThemeCubit>();
     if (geometry->opensMaximized()) {
@@ -82,19 +80,6 @@ bool MyApp::eventFilter(QObject* watched, QEvent* event) {
 
 MyApp::~MyApp() {
     m_themeCubit->close();
-}
-
-QSize MyApp::initialWindowSize() {
-    // A tall window like the design frame, kept inside the screen.
-    QSize size(420, 840);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize available = screen->availableSize();
-        if (available.height() > 0 && size.height() > available.height() * 9 / 10) {
-            size = size.scaled(QSize(available.width(), available.height() * 9 / 10),
-                               Qt::KeepAspectRatio);
-        }
-    }
-    return size;
 }
 
 void MyApp::applyTheme() {

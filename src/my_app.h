@@ -26,9 +26,6 @@ public:
     // a part of either version is not a whole number.
     static bool isVersionHigher(const QString& storeVersion, const QString& installedVersion);
 
-    // The window size the program opens with, before the user resizes it.
-    static QSize initialWindowSize();
-
     // Null until the frame is built: at once, or for a window that opens maximised, when it is
     // first shown at its real size.
     Navigator* navigator() const { return m_navigator; }

@@ -72,3 +72,8 @@ orvane_add_test(demo_service_test SOURCES tools/demo_service_test.cpp)
 add_dependencies(demo_service_test orvane-demo-service)
 target_compile_definitions(demo_service_test PRIVATE
                            ORVANE_DEMO_SERVICE="$<TARGET_FILE:orvane-demo-service>")
+orvane_add_test(desktop_session_test SOURCES core/helper/desktop_session_test.cpp)
+add_dependencies(desktop_session_test orvane)
+orvane_add_test(stale_session_test KEYRING SOURCES stale_session_test.cpp)
+orvane_add_test(network_teardown_test SOURCES network_teardown_test.cpp)
+orvane_add_test(session_bus_address_test SOURCES core/helper/session_bus_address_test.cpp)

@@ -25,6 +25,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <functional>
 
@@ -75,7 +76,8 @@ bool acts(QAccessibleInterface* face) {
 }  // namespace
 
 // Every screen and dialog, walked with the Tab key and read through the accessibility tree, in
-// both locales: each stop is a visible, named control that shows the focus, in reading order;
+// both locales: each stop is a visible, named control that shows the focus, in reading order
+// (a pushed screen's back control first);
 // each shown control has a name; the screens underneath are not shown to assistive technology;
 // and going back gives the focus to the control that opened the screen.
 class ScreenWalkTest : public QObject {
@@ -130,13 +132,13 @@ private Q_SLOTS:
             CatalogueGrid* next = waitForGrid(grid);
             QVERIFY2(next, qPrintable(level));
             grids << next;
-            check(level, 1);
+            check(level, 2);  // the back control and the grid
         }
         grids.last()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(grids.last(), Qt::Key_Return);
         QTRY_VERIFY(qobject_cast<WindowsVideoScreen*>(m_navigator->currentScreen()));
         settle();
-        check(QStringLiteral("video"), 0);
+        check(QStringLiteral("video"), 1);
 
         // Back up with Escape: each time the card that opened the screen has the focus again.
         for (qsizetype level = grids.size() - 1; level >= 0; --level) {
@@ -154,13 +156,13 @@ private Q_SLOTS:
         QTest::keyClick(header, Qt::Key_Return);
         QTRY_VERIFY(qobject_cast<ProfileScreen*>(m_navigator->currentScreen()));
         settle();
-        check(QStringLiteral("profile"), 2);
+        check(QStringLiteral("profile"), 3);
         auto* profile = qobject_cast<ProfileScreen*>(m_navigator->currentScreen());
         profile->detailsRow()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(profile->detailsRow(), Qt::Key_Return);
         QTRY_VERIFY(qobject_cast<ProfileDataScreen*>(m_navigator->currentScreen()));
         settle();
-        check(QStringLiteral("profile details"), 5);
+        check(QStringLiteral("profile details"), 6);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_COMPARE(QApplication::focusWidget(), profile->detailsRow());
 
@@ -182,7 +184,70 @@ private Q_SLOTS:
         error->setWindowTitle(Localization::text(QStringLiteral("core.error_title")));
         AppNavigator::push(std::move(error));
         settle();
-        check(QStringLiteral("error panel"), 1);
+        check(QStringLiteral("error panel"), 2);
+    }
+
+    // On every pushed screen the title bar's back control is a Tab stop, and Alt+Left, the
+    // keyboard's Back key, the mouse's back button and the control itself go back, one screen at
+    // a time, to the control that opened it.
+    void everyPushedScreenGoesBack_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("alt+left, ar-EG") << "alt+left"
+                                         << "ar_EG";
+        QTest::newRow("alt+left, en-US") << "alt+left"
+                                         << "en_US";
+        QTest::newRow("back key") << "back key"
+                                  << "en_US";
+        QTest::newRow("mouse back button") << "mouse"
+                                           << "ar_EG";
+        QTest::newRow("back control by keyboard") << "control"
+                                                  << "en_US";
+    }
+    void everyPushedScreenGoesBack() {
+        QFETCH(QString, way);
+        QFETCH(QString, locale);
+        start(locale);
+        AppNavigator::remove(std::make_unique<HomeScreen>());
+        QList<CatalogueGrid*> grids{waitForGrid()};
+        QVERIFY(grids.first());
+        QList<QWidget*> openers;
+        QStringList opened;
+        for (const QString& level : {QStringLiteral("courses"), QStringLiteral("units"),
+                                     QStringLiteral("lessons"), QStringLiteral("video")}) {
+            CatalogueGrid* grid = grids.last();
+            grid->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(grid, Qt::Key_Return);
+            openers << grid;
+            opened << level;
+            if (level == QLatin1String("video")) {
+                QTRY_VERIFY(qobject_cast<WindowsVideoScreen*>(m_navigator->currentScreen()));
+                settle();
+            } else {
+                grids << waitForGrid(grid);
+                QVERIFY2(grids.last(), qPrintable(level));
+            }
+        }
+        goBackThrough(way, openers, opened);
+
+        auto* header = m_navigator->currentScreen()->findChild<HomeHeader*>();
+        header->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(header, Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<ProfileScreen*>(m_navigator->currentScreen()));
+        settle();
+        auto* profile = qobject_cast<ProfileScreen*>(m_navigator->currentScreen());
+        profile->detailsRow()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(profile->detailsRow(), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<ProfileDataScreen*>(m_navigator->currentScreen()));
+        settle();
+        goBackThrough(way, {header, profile->detailsRow()},
+                      {QStringLiteral("profile"), QStringLiteral("profile details")});
+        // The first screen has no back action: nothing happens.
+        QWidget* home = m_navigator->currentScreen();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Back);
+        QCOMPARE(m_navigator->currentScreen(), home);
+        QCOMPARE(m_navigator->routeCount(), 1);
     }
 
     // A grid reports its cards and nothing else: no empty cells, a press action that opens the
@@ -283,6 +348,38 @@ private:
             5000);
         settle();
         return grid;
+    }
+
+    // From the screen on top back to the first, one screen per step: `openers[i]` opened the
+    // screen `names[i]`.
+    void goBackThrough(const QString& way, const QList<QWidget*>& openers,
+                       const QStringList& names) {
+        for (qsizetype i = openers.size() - 1; i >= 0; --i) {
+            QWidget* screen = m_navigator->currentScreen();
+            const QString what = names[i] + QStringLiteral(", ") + way;
+            auto* back =
+                screen->parentWidget()->findChild<QToolButton*>(QStringLiteral("navigatorBack"));
+            QVERIFY2(back && back->isVisible(), qPrintable(what + ": no back control shown"));
+            QVERIFY2(back->focusPolicy() & Qt::TabFocus, qPrintable(what));
+            if (way == QLatin1String("alt+left")) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+            } else if (way == QLatin1String("back key")) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Back);
+            } else if (way == QLatin1String("mouse")) {
+                // Over the middle of the screen, whatever control is there.
+                const QPoint middle = screen->rect().center();
+                QWidget* under = screen->childAt(middle);
+                QWidget* target = under != nullptr ? under : screen;
+                QTest::mouseClick(target, Qt::BackButton, {}, target->mapFrom(screen, middle));
+            } else {
+                back->setFocus(Qt::TabFocusReason);
+                QVERIFY2(showsFocus(back), qPrintable(what + ": no focus ring"));
+                QTest::keyClick(back, Qt::Key_Space);
+            }
+            QTRY_VERIFY2(!m_navigator->contains(screen), qPrintable(what + ": still open"));
+            QTRY_COMPARE(QApplication::focusWidget(), openers[i]);
+            settle();
+        }
     }
 
     // Walks the screen on top with Tab and reads its accessibility tree.

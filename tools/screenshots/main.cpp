@@ -9,6 +9,7 @@
 #include "core/helper/connectivity_monitor.h"
 #include "core/helper/localization.h"
 #include "core/helper/media_facility.h"
+#include "core/helper/window_geometry.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/remote/apis/dio_helper.h"
 #include "core/shared/dialogs/custom_dialog.h"
@@ -60,8 +61,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The window every shot is taken at, in logical pixels.
-const QSize kWindow(420, 840);
+// The window every shot is taken at, in logical pixels: the first window on a 1280 x 800 desktop.
+const QSize kWindow = WindowGeometry::firstPlacement(QRect(0, 0, 1280, 800)).size();
+// The lesson video in its tall layout: a narrow window, as when docked beside another.
+const QSize kTall(420, 840);
 
 struct Shooter {
     QDir out;
@@ -262,6 +265,7 @@ QCoro::Task<> shootVideo(Shooter& shooter, MyApp* app, QString tag, LearningServ
     LessonModel lesson;
     lesson.id = qint64(1001);
     lesson.name = QStringLiteral("مقدمة في المعادلات");
+    app->setFixedSize(kTall);
     AppNavigator::push(std::make_unique<WindowsVideoScreen>(lesson));
     co_await QCoro::sleepFor(2500ms);
     shooter.save(app, QStringLiteral("video_tall_") + tag);

@@ -5,6 +5,7 @@
 #include "core/helper/log_categories.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDebug>
 #include <QDir>
 #include <QEvent>
@@ -34,9 +35,32 @@ QList<QRect> availableScreens() {
     return screens;
 }
 
+// The screen the pointer is on: where the user looks when the program starts.
+const QScreen* pointerScreen() {
+    if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) {
+        return screen;
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+// True when the strip along the top edge of `frame`, where the title bar sits, can be grabbed on
+// `screen`.
+bool gripOn(const QRect& frame, const QRect& screen) {
+    const QRect grip(frame.left(), frame.top(), frame.width(), WindowGeometry::kGripHeight);
+    const QRect visible = grip.intersected(screen);
+    return visible.width() >= qMin(WindowGeometry::kGripWidth, frame.width()) &&
+           visible.height() >= WindowGeometry::kGripHeight;
+}
+
+qint64 squaredDistance(const QPoint& point, const QRect& rect) {
+    const qint64 dx = qMax(qMax(rect.left() - point.x(), 0), point.x() - rect.right());
+    const qint64 dy = qMax(qMax(rect.top() - point.y(), 0), point.y() - rect.bottom());
+    return dx * dx + dy * dy;
+}
+
 }  // namespace
 
-WindowGeometry::WindowGeometry(QWidget* window, QSize defaultSize, QString filePath)
+WindowGeometry::WindowGeometry(QWidget* window, QString filePath)
     : QObject(window), m_window(window), m_filePath(std::move(filePath)) {
     setObjectName(QStringLiteral("windowGeometry"));
     const QList<QRect> screens = availableScreens();
@@ -62,9 +86,15 @@ WindowGeometry::WindowGeometry(QWidget* window, QSize defaultSize, QString fileP
         }
         m_placed = placement->geometry;
     } else {
-        const QSize size = defaultSize.expandedTo(window->minimumSize());
-        window->resize(size);
-        m_placed = QRect(window->pos(), size);
+        const QScreen* screen = pointerScreen();
+        const QRect first =
+            firstPlacement(screen != nullptr ? screen->availableGeometry() : QRect());
+        if (positioned && screen != nullptr) {
+            window->setGeometry(first);
+        } else {
+            window->resize(first.size());
+        }
+        m_placed = first;
     }
     window->installEventFilter(this);
     // Quitting without closing the window (the session ends, a signal) keeps the place too.
@@ -144,29 +174,61 @@ std::optional<WindowGeometry::Placement> WindowGeometry::resolve(
         return std::nullopt;
     }
     const QRect& frame = saved->geometry;
+    // The screen its title bar is on, else the one nearest to its centre.
+    const QRect* home = nullptr;
     for (const QRect& screen : screens) {
-        if (frame.width() < minimumSizeFor(screen.size()).width() ||
-            frame.height() < minimumSizeFor(screen.size()).height()) {
-            continue;
+        if (gripOn(frame, screen)) {
+            home = &screen;
+            break;
         }
-        // The strip along the top edge, where the title bar sits, must be reachable.
-        const QRect grip(frame.left(), frame.top(), frame.width(), kGripHeight);
-        const QRect visible = grip.intersected(screen);
-        if (visible.width() < qMin(kGripWidth, frame.width()) || visible.height() < kGripHeight) {
-            continue;
-        }
-        // Larger than its screen (the resolution went down): shrink to the screen and pull the
-        // window inside it.
-        QRect fitted(frame.topLeft(), frame.size().boundedTo(screen.size()));
-        if (fitted.size() != frame.size()) {
-            fitted.moveLeft(
-                qBound(screen.left(), fitted.left(), screen.right() - fitted.width() + 1));
-            fitted.moveTop(
-                qBound(screen.top(), fitted.top(), screen.bottom() - fitted.height() + 1));
-        }
-        return Placement{fitted, saved->maximized};
     }
-    return std::nullopt;
+    const bool reachable = home != nullptr;
+    if (!reachable) {
+        home = &screens.first();
+        for (const QRect& screen : screens) {
+            if (squaredDistance(frame.center(), screen) < squaredDistance(frame.center(), *home)) {
+                home = &screen;
+            }
+        }
+    }
+    const QSize size =
+        frame.size().expandedTo(minimumSizeFor(home->size())).boundedTo(home->size());
+    QRect fitted(frame.topLeft(), size);
+    if (!reachable || size != frame.size()) {
+        fitted.moveLeft(qBound(home->left(), fitted.left(), home->right() - fitted.width() + 1));
+        fitted.moveTop(qBound(home->top(), fitted.top(), home->bottom() - fitted.height() + 1));
+    }
+    return Placement{fitted, saved->maximized};
+}
+
+QRect WindowGeometry::firstPlacement(const QRect& available) {
+    if (!available.isValid() || available.isEmpty()) {
+        return QRect(QPoint(), kFirstMinimumSize);
+    }
+    QSize size = (available.size() * 2 / 3).expandedTo(kFirstMinimumSize);
+    // Landscape on a portrait screen too: the screens are laid out for a wide window.
+    if (size.height() > size.width() * 10 / 16) {
+        size.setHeight(size.width() * 10 / 16);
+    }
+    size = size.expandedTo(minimumSizeFor(available.size())).boundedTo(available.size());
+    QRect placed(QPoint(), size);
+    placed.moveCenter(available.center());
+    return placed;
+}
+
+bool WindowGeometry::worthSaving(const QRect& geometry, const QList<QRect>& screens) {
+    if (geometry.width() < kMinimumSize.width() || geometry.height() < kMinimumSize.height()) {
+        return false;
+    }
+    if (screens.isEmpty()) {
+        return true;
+    }
+    for (const QRect& screen : screens) {
+        if (gripOn(geometry, screen)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QSize WindowGeometry::minimumSizeFor(const QSize& available) {
@@ -181,13 +243,19 @@ void WindowGeometry::save() {
     // will return to when restored.
     const bool maximized = m_window->isMaximized();
     QRect normal = maximized ? m_window->normalGeometry() : m_window->geometry();
-    if (!platformPlacesWindows()) {
+    const bool positioned = platformPlacesWindows();
+    if (!positioned) {
         // The position reported here means nothing; keep the one saved elsewhere, if any.
         const std::optional<Placement> earlier = read(m_filePath);
         normal.moveTopLeft(earlier ? earlier->geometry.topLeft() : QPoint());
     }
-    if (normal.isValid()) {
+    // A window that this start's screens squeezed (a small screen at a large scale) or that sits
+    // off every screen keeps the earlier placement for the next start.
+    if (normal.isValid() && worthSaving(normal, positioned ? availableScreens() : QList<QRect>())) {
         write(m_filePath, Placement{normal, maximized});
+    } else if (normal.isValid()) {
+        qCInfo(lcDesktop).noquote() << "Window placement not remembered: it fits only this start's"
+                                    << "screens";
     }
 }
 

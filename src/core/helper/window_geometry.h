@@ -11,7 +11,9 @@ class QWidget;
 // Remembers where the main window was and how big, between runs. The placement lives in its own
 // small file next to the settings store, because logging out clears that store and the window
 // should keep its place anyway. Made as a child of the window: it places the window when made
-// and writes the placement when the window closes or the program quits.
+// and writes the placement when the window closes or the program quits. A placement that only
+// this start's screens forced on the window (smaller than the minimum, off every screen) is not
+// written: the one saved before it stays for a start with the usual screens.
 //
 // Where the platform does not let a program place its windows (Wayland: the compositor does),
 // only the size and the maximised state come back, and the position saved by an earlier session
@@ -34,11 +36,16 @@ public:
     static constexpr int kGripWidth = 120;
     static constexpr int kGripHeight = 24;
 
-    // Places `window` as saved in `filePath`, or at `defaultSize` (the window manager chooses the
-    // position) when nothing usable was saved.
-    WindowGeometry(QWidget* window, QSize defaultSize, QString filePath = defaultFilePath());
+    // A first window (nothing saved): landscape, about two thirds of the available area, at
+    // least this large where the screen has room.
+    static constexpr QSize kFirstMinimumSize{960, 600};
 
-    // The geometry the window was given; only its size is meaningful for a default placement.
+    // Places `window` as saved in `filePath`, or, when nothing was saved, at the first placement
+    // on the screen the pointer is on.
+    explicit WindowGeometry(QWidget* window, QString filePath = defaultFilePath());
+
+    // The geometry the window was given; where the platform does not let the program place its
+    // windows, only its size is meaningful.
     QRect placed() const { return m_placed; }
     // True when the window opens maximised: its size is then the window manager's to give.
     bool opensMaximized() const { return m_maximized; }
@@ -51,11 +58,18 @@ public:
     static std::optional<Placement> read(const QString& filePath);
     static bool write(const QString& filePath, const Placement& placement);
 
-    // Where a saved placement may go on these screens (their available geometries, the primary
-    // one first): nothing when it is too small, or its top edge lies off every screen (a screen
-    // was unplugged, the file was edited); otherwise the placement, shrunk to fit its screen.
+    // Where a saved placement goes on these screens (their available geometries, the primary
+    // one first): as saved when its top edge is on a screen and it fits there; otherwise moved
+    // onto the nearest screen and, where larger, shrunk to it (a screen was unplugged, the
+    // resolution went down, the file was edited). One below the minimum grows to it. Nothing
+    // only when nothing was saved or there is no screen.
     static std::optional<Placement> resolve(const std::optional<Placement>& saved,
                                             const QList<QRect>& screens);
+    // The first window's geometry on a screen of this available geometry: centred, landscape.
+    static QRect firstPlacement(const QRect& available);
+    // Whether a window geometry is worth saving with these screens: not below the minimum, and
+    // its top edge reachable on one of them (an empty list: the position is not judged).
+    static bool worthSaving(const QRect& geometry, const QList<QRect>& screens);
     // kMinimumSize, shrunk to fit on a smaller screen.
     static QSize minimumSizeFor(const QSize& available);
 

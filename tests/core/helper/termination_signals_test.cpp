@@ -2,71 +2,14 @@
 #include "core/network/local/cache/cache_helper.h"
 #include "support/app_process.h"
 #include "support/test_state.h"
+#include "support/x_server.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTest>
 #include <csignal>
 
 namespace {
-
-// An X server of the test's own, so that the window can be resized from outside as a user would.
-class XServer {
-public:
-    XServer()
-        : m_process(QStringLiteral("Xvfb"),
-                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("1280x1024x24")}) {}
-
-    // The display's name (":N"), or nothing when the server did not start.
-    QString start() {
-        if (!m_process.start()) {
-            return {};
-        }
-        static const QRegularExpression number(QStringLiteral("^(\\d+)\\s*$"),
-                                               QRegularExpression::MultilineOption);
-        for (int i = 0; i < 100; ++i) {
-            const auto match = number.match(m_process.output());
-            if (match.hasMatch()) {
-                return QLatin1Char(':') + match.captured(1);
-            }
-            m_process.waitForOutput(QStringLiteral("\n"), 100);
-        }
-        return {};
-    }
-
-private:
-    AppProcess m_process;
-};
-
-QString xdotool(const QString& display, const QStringList& arguments) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    return AppProcess::run(QStringLiteral("xdotool"), arguments, env).trimmed();
-}
-
-// The Orvane window's id once it is shown.
-QString findWindow(const QString& display) {
-    return xdotool(display, {QStringLiteral("search"), QStringLiteral("--sync"),
-                             QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                             QStringLiteral("^Orvane$")})
-        .section(QLatin1Char('\n'), 0, 0);
-}
-
-QSize windowSize(const QString& display, const QString& window) {
-    const QString text = xdotool(display, {QStringLiteral("getwindowgeometry"), window});
-    static const QRegularExpression geometry(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
-    const auto match = geometry.match(text);
-    return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
-}
-
-void startOrvane(AppProcess& app, const QString& display) {
-    app.setEnv(QStringLiteral("DISPLAY"), display);
-    app.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QVERIFY(app.start());
-}
 
 QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -94,8 +37,7 @@ private Q_SLOTS:
         QFETCH(int, signal);
         QFETCH(QSize, size);
         XServer server;
-        const QString display = server.start();
-        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
+        QVERIFY2(!server.start().isEmpty(), "Xvfb did not start");
         QFile::remove(WindowGeometry::defaultFilePath());
         // The version check clears this key at every start, just as the window shows.
         TestState::writeSettingsFile(
@@ -103,12 +45,13 @@ private Q_SLOTS:
 
         {
             AppProcess app;
-            startOrvane(app, display);
-            const QString window = findWindow(display);
+            server.startOrvane(app);
+            QVERIFY(app.running());
+            const QString window = server.findWindow();
             QVERIFY2(!window.isEmpty(), qPrintable(app.output()));
-            xdotool(display, {QStringLiteral("windowsize"), window, QString::number(size.width()),
-                              QString::number(size.height())});
-            QTRY_COMPARE(windowSize(display, window), size);
+            server.xdotool({QStringLiteral("windowsize"), window, QString::number(size.width()),
+                            QString::number(size.height())});
+            QTRY_COMPARE(server.windowGeometry(window).size(), size);
             // Lets the program take in the new size before the signal comes.
             QTest::qWait(500);
             ::kill(static_cast<pid_t>(app.pid()), signal);
@@ -125,10 +68,10 @@ private Q_SLOTS:
 
         // The next start opens at that size.
         AppProcess again;
-        startOrvane(again, display);
-        const QString window = findWindow(display);
+        server.startOrvane(again);
+        const QString window = server.findWindow();
         QVERIFY(!window.isEmpty());
-        QTRY_COMPARE(windowSize(display, window), size);
+        QTRY_COMPARE(server.windowGeometry(window).size(), size);
         ::kill(static_cast<pid_t>(again.pid()), SIGTERM);
         QVERIFY(again.waitForExit());
         QCOMPARE(again.exitCode(), 0);

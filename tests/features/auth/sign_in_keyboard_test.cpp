@@ -6,6 +6,8 @@
 #include "features/auth/presentation/controllers/auth_cubit.h"
 #include "features/auth/presentation/screens/sign_in/forms/sign_in_form.h"
 #include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
+#include "features/home/presentation/screens/home_screen.h"
+#include "features/home/presentation/widgets/catalogue_grid.h"
 #include "support/fake_service.h"
 #include "support/test_state.h"
 #include "support/test_window.h"
@@ -78,6 +80,46 @@ private Q_SLOTS:
         QCOMPARE(userName->text(QAccessible::Description), *m_form->userNameField()->errorText());
     }
 
+    // What the student types first lands in the user-name field, in both directions.
+    void screenOpensReadyForTheUserName_data() {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::newRow("ar-EG") << QByteArray("ar-EG");
+        QTest::newRow("en-US") << QByteArray("en-US");
+    }
+    void screenOpensReadyForTheUserName() {
+        QFETCH(QByteArray, locale);
+        open(locale);
+        QLineEdit* userName = m_form->userNameField()->lineEdit();
+        QTRY_COMPARE(QApplication::focusWidget(), userName);
+        QTest::keyClicks(QApplication::focusWidget(), FakeService::kUsername);
+        QCOMPARE(userName->text(), FakeService::kUsername);
+        QVERIFY(m_form->passwordField()->lineEdit()->text().isEmpty());
+        QVERIFY(m_states.isEmpty());
+    }
+
+    // The home screen's first focus is the same whether it opens after a sign-in or at a start
+    // with a stored session (the splash screen replaces the stack with it).
+    void homeOpensWithTheSameFocusAfterSignInAndAtStart() {
+        open("en-US");
+        QTest::keyClicks(QApplication::focusWidget(), FakeService::kUsername);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), FakeService::kPassword);
+        m_form->loginButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_form->loginButton(), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<HomeScreen*>(m_navigator->currentScreen()));
+        const QString afterSignIn = settledFocus();
+        QVERIFY(!afterSignIn.isEmpty());
+
+        // A new start: a new window, the stored session, the stack replaced with the home screen.
+        m_window.reset();
+        m_window = std::make_unique<TestWindow>();
+        m_navigator = m_window->navigator();
+        m_window->host()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window->host()));
+        AppNavigator::remove(std::make_unique<HomeScreen>());
+        QCOMPARE(settledFocus(), afterSignIn);
+    }
+
     void tabWalksTheFormInReadingOrder() {
         open("ar-EG");
         QLineEdit* userName = m_form->userNameField()->lineEdit();
@@ -148,6 +190,24 @@ private:
         AuthCubit* cubit = m_screen->cubit();
         connect(cubit, &StateHolderBase::stateEmitted, this,
                 [this, cubit] { m_states << cubit->state(); });
+    }
+
+    // The control with the focus once the home screen's subjects are in.
+    QString settledFocus() {
+        (void)QTest::qWaitFor(
+            [this] {
+                auto* grid = m_navigator->currentScreen()->findChild<CatalogueGrid*>();
+                return grid != nullptr && grid->isVisible() && grid->model() != nullptr &&
+                       grid->model()->rowCount() > 0;
+            },
+            5000);
+        QTest::qWait(Navigator::kSlideMs + 100);
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == nullptr || !m_navigator->currentScreen()->isAncestorOf(focused)) {
+            return {};
+        }
+        return QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ') +
+               focused->objectName();
     }
 
     static QAccessibleInterface* accessible(QWidget* widget) {

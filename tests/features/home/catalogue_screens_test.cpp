@@ -28,10 +28,12 @@
 #include "support/test_window.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 
 #define QJ(text) TestState::json(text)
@@ -426,9 +428,12 @@ private Q_SLOTS:
         CatalogueGrid* grid = list->grid();
         // The pushed screen's focus reaches the grid once the list is there.
         QTRY_VERIFY(grid->hasFocus());
-        // Tab never rests on something that shows no focus: with the grid the screen's only
-        // control, it comes back to the grid.
+        // Tab never rests on something that shows no focus: the grid is the screen's only
+        // control, so Tab goes to the title bar's back control and from there back to the grid.
         QTest::keyClick(grid, Qt::Key_Tab);
+        auto* back = qobject_cast<QToolButton*>(QApplication::focusWidget());
+        QVERIFY(back != nullptr && back->objectName() == QLatin1String("navigatorBack"));
+        QTest::keyClick(back, Qt::Key_Tab);
         QVERIFY(grid->hasFocus());
         // Start side first, then the next card in reading order.
         QTest::keyClick(grid, Qt::Key_Right);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
@@ -18,6 +19,7 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     KeyboardUse::install();
+    qApp->installEventFilter(this);
 }
 
 QWidget* Navigator::focusedControl() const {
@@ -40,6 +42,7 @@ void Navigator::restoreFocus(QWidget* opener) {
 }
 
 Navigator::~Navigator() {
+    qApp->removeEventFilter(this);
     // Whoever still waits for a route must not wait for ever.
     std::vector<std::shared_ptr<RouteCompletion>> pending;
     for (const Route& route : m_routes) {
@@ -278,12 +281,47 @@ void Navigator::resizeEvent(QResizeEvent*) {
 }
 
 void Navigator::keyPressEvent(QKeyEvent* event) {
+    // Escape only when the focused control leaves it: a field or the player may use it first.
     const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
-    const bool altLeft = event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier;
-    if ((escape || altLeft) && canGoBack()) {
+    if (escape && canGoBack()) {
         goBack();
         event->accept();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                       type == QEvent::MouseButtonDblClick;
+    if (!mouse && type != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (widget == nullptr || widget->window() != window() || !isVisible() || !canGoBack()) {
+        return false;
+    }
+    if (mouse) {
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::BackButton) {
+            return false;
+        }
+        // Back on the release, as on a browser; the press is taken too, so no control acts on it.
+        if (type == QEvent::MouseButtonRelease) {
+            goBack();
+        }
+        return true;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool back = (key->key() == Qt::Key_Back && modifiers == Qt::NoModifier) ||
+                      (key->key() == Qt::Key_Left && modifiers == Qt::AltModifier);
+    if (!back) {
+        return false;
+    }
+    // Held down, it goes back one screen, not through the whole stack.
+    if (!key->isAutoRepeat()) {
+        goBack();
+    }
+    return true;
 }

@@ -56,6 +56,9 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Alt+Left, the keyboard's Back key and the mouse's back button go back from anywhere in the
+    // window, before the control under them sees them (a tile takes every mouse button).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Route {

@@ -1,10 +1,13 @@
 #include "core/shared/widgets/navigator_title_bar.h"
 
 #include "core/helper/localization.h"
+#include "core/shared/widgets/focus_ring.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -50,7 +53,9 @@ NavigatorTitleBar::NavigatorTitleBar(const QString& title, QWidget* parent)
     m_back->setIconSize(QSize(iconSide, iconSide));
     m_back->setAutoRaise(true);
     m_back->setCursor(Qt::PointingHandCursor);
-    m_back->setFocusPolicy(Qt::NoFocus);
+    // A Tab stop, not a click one: a click goes back at once anyway.
+    m_back->setFocusPolicy(Qt::TabFocus);
+    m_back->installEventFilter(this);
     m_back->setFixedSize(AppSize::height(48), AppSize::height(48));
     const QString back = Localization::text(QStringLiteral("core.back"));
     m_back->setToolTip(back);
@@ -89,7 +94,37 @@ void NavigatorTitleBar::setTitleCentred(bool centred) {
     }
 }
 
+bool NavigatorTitleBar::backShowsFocusRing() const {
+    return m_backRing && m_back->hasFocus();
+}
+
+bool NavigatorTitleBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_back) {
+        if (event->type() == QEvent::FocusIn) {
+            m_backRing = FocusRing::fromKeyboard(static_cast<QFocusEvent*>(event)->reason());
+            update();
+        } else if (event->type() == QEvent::FocusOut) {
+            m_backRing = false;
+            update();
+        } else if (event->type() == QEvent::KeyPress) {
+            // Return and Enter act like Space, as on the kit's other controls.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                Q_EMIT backRequested();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void NavigatorTitleBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), AppColors::white());
+    // Drawn around the back control, which itself draws nothing without the pointer over it.
+    if (backShowsFocusRing()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        FocusRing::paint(painter, QRectF(m_back->geometry()), m_back->width() / 2.0,
+                         AppColors::primary());
+    }
 }

@@ -18,15 +18,19 @@ public:
     void setTitleCentred(bool centred);
 
     QToolButton* backButton() const { return m_back; }
+    // True while the back control has the focus and the keyboard brought it there.
+    bool backShowsFocusRing() const;
 
 Q_SIGNALS:
     void backRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QToolButton* m_back;
     QLabel* m_title;
     QWidget* m_balance = nullptr;
+    bool m_backRing = false;
 };

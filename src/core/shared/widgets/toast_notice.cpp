@@ -26,6 +26,17 @@ QIcon closeIcon(int side, qreal ratio) {
     return QIcon(pixmap);
 }
 
+// Arabic or Hebrew letters anywhere in the text.
+bool hasRightToLeftLetters(const QString& text) {
+    for (const QChar c : text) {
+        const QChar::Direction direction = c.direction();
+        if (direction == QChar::DirR || direction == QChar::DirAL) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 ToastNotice::ToastNotice(const QString& message, const QColor& background, QWidget* parent)
@@ -42,10 +53,20 @@ ToastNotice::ToastNotice(const QString& message, const QColor& background, QWidg
     font.setWeight(QFont::Medium);
     m_label->setFont(font);
     m_label->setColor(AppColors::white());
-    // Every line is laid out in the screen's direction, so a line that starts with a Latin word
-    // ("username: ...") still reads from the start side of an Arabic screen.
-    m_label->setDirectionFromLayout(true);
-    m_label->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
+    // A message with right-to-left letters is laid out in the screen's direction, so a line that
+    // starts with a Latin word ("username: ...") still reads from the start side of an Arabic
+    // screen. One without any (a service's English "Unauthenticated.") keeps its own direction:
+    // in the screen's it would read ".Unauthenticated".
+    // Either way it starts at the screen's start side.
+    const bool followsLayout = hasRightToLeftLetters(message);
+    m_label->setDirectionFromLayout(followsLayout);
+    if (followsLayout) {
+        m_label->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
+    } else {
+        m_label->setAlignment(
+            Qt::AlignVCenter | Qt::AlignAbsolute |
+            (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    }
 
     const int iconSide = AppSize::size(18);
     m_close->setObjectName(QStringLiteral("toastClose"));

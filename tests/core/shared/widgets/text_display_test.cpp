@@ -79,6 +79,24 @@ std::pair<int, int> darkColumns(const QImage& image) {
     return {first, last};
 }
 
+// The rows that hold ink in columns [from, to] of `image`: the first and the last, or -1.
+std::pair<int, int> darkRows(const QImage& image, int from, int to) {
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = qMax(0, from); x <= qMin(to, image.width() - 1); ++x) {
+            if (qGray(image.pixel(x, y)) < 110) {
+                if (top < 0) {
+                    top = y;
+                }
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return {top, bottom};
+}
+
 }  // namespace
 
 // How texts are shaped, broken and placed: Arabic and Latin, in both screen directions.
@@ -283,6 +301,55 @@ private Q_SLOTS:
                 TextLines::layout(text, font, width, maxLines, overflow, Qt::RightToLeft);
             QVERIFY(shown[0].endsWith(kJoiner));
             QVERIFY(shown[1].startsWith(kJoiner));
+        }
+    }
+
+    // A notice without right-to-left letters (a service's own English message) is laid out in
+    // its own direction, its full stop at its end, and still starts at the screen's start side;
+    // one with Arabic follows the screen. Told apart by the glyph at the right end of the ink:
+    // a full stop has ink only low in the line.
+    void noticeTextKeepsItsOwnDirection_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<bool>("stopAtTheRight");
+        QTest::addColumn<bool>("onTheRight");
+        QTest::newRow("English in an Arabic notice")
+            << "Unauthenticated." << int(Qt::RightToLeft) << true << true;
+        QTest::newRow("English in an English notice")
+            << "Unauthenticated." << int(Qt::LeftToRight) << true << false;
+        QTest::newRow("Arabic in an Arabic notice")
+            << "انتهت الجلسة." << int(Qt::RightToLeft) << false << true;
+    }
+    void noticeTextKeepsItsOwnDirection() {
+        QFETCH(QString, message);
+        QFETCH(int, direction);
+        QFETCH(bool, stopAtTheRight);
+        QFETCH(bool, onTheRight);
+        QWidget frame;
+        frame.setLayoutDirection(static_cast<Qt::LayoutDirection>(direction));
+        frame.resize(360, 120);
+        auto* toast = new ToastNotice(message, Qt::white, &frame);
+        toast->setGeometry(0, 0, 360, 60);
+        auto* label = toast->findChild<ElidedLabel*>();
+        QVERIFY(label);
+        label->setColor(Qt::black);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const QImage image = label->grab().toImage();
+        const auto [first, last] = darkColumns(image);
+        QVERIFY(first >= 0);
+        const auto [inkTop, inkBottom] = darkRows(image, first, last);
+        const auto [endTop, endBottom] = darkRows(image, last - 1, last);
+        const bool lowOnly = endTop > (inkTop + inkBottom) / 2;
+        QVERIFY2(lowOnly == stopAtTheRight, qPrintable(QStringLiteral("ink %1-%2, right end %3-%4")
+                                                           .arg(inkTop)
+                                                           .arg(inkBottom)
+                                                           .arg(endTop)
+                                                           .arg(endBottom)));
+        if (onTheRight) {
+            QVERIFY2(image.width() - last <= 6, qPrintable(QString::number(last)));
+        } else {
+            QVERIFY2(first <= 6, qPrintable(QString::number(first)));
         }
     }
 

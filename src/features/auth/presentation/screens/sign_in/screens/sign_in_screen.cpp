@@ -2,6 +2,7 @@
 
 #include "core/constant/app_images.h"
 #include "core/helper/localization.h"
+#include "core/shared/widgets/custom_field_text.h"
 #include "core/shared/widgets/image_widget.h"
 #include "core/shared/widgets/vertical_scroll_area.h"
 #include "core/style/app_colors.h"
@@ -12,6 +13,7 @@
 #include "features/repositories.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 SignInScreen::SignInScreen(QWidget* parent)
@@ -34,6 +36,9 @@ SignInScreen::SignInScreen(QWidget* parent)
     auto* logo =
         new ImageWidget(AppImages::logo, AppSize::getWidth(110), AppSize::getHeight(110), content);
     auto* form = new SignInForm(content);
+    // The screen opens ready for typing: the focus it gets goes to the user-name field, so no
+    // key the student presses is lost.
+    setFocusProxy(form->userNameField()->lineEdit());
 
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(AppSize::padding({.horizontal = 16, .vertical = 16}).toMargins());
