@@ -87,12 +87,10 @@ LessonPlayback::LessonPlayback(QString url, QObject* parent)
             Q_EMIT durationChanged(ms);
         }
     });
-    connect(m_player, &QMediaPlayer::bufferProgressChanged, this, [this] {
-        sawProgress();
-        Q_EMIT bufferedChanged();
-    });
+    connect(m_player, &QMediaPlayer::bufferProgressChanged, this, &LessonPlayback::bufferedChanged);
 
     // The address goes to the player as it came; playback starts once the media has loaded.
+    m_bytesAtOpen = MediaFacility::bytesReceived();
     m_player->setSource(QUrl(m_url));
     m_player->play();
     m_sinceProgress.start();
@@ -236,6 +234,9 @@ void LessonPlayback::seekTo(qint64 ms) {
         m_playRequested = false;
         m_player->pause();
         Q_EMIT stateChanged();
+        // Leaving the end rewinds the player to the start first: the seek comes after that.
+        QMetaObject::invokeMethod(
+            this, [this, target] { m_player->setPosition(target); }, Qt::QueuedConnection);
     }
     m_player->setPosition(target);
     m_position = target;
@@ -285,8 +286,10 @@ void LessonPlayback::onError(QMediaPlayer::Error error) {
     if (error == QMediaPlayer::NoError || m_failed) {
         return;
     }
-    const bool broken = error == QMediaPlayer::ResourceError || error == QMediaPlayer::NetworkError;
-    if (broken && (m_loadedOnce || m_reconnecting)) {
+    // A stream that sent something before it broke is worth reopening; an address that never
+    // gave a byte (not found, refused from the start) or media that cannot be decoded is not.
+    const bool sentBytes = MediaFacility::bytesReceived() != m_bytesAtOpen;
+    if (error != QMediaPlayer::FormatError && (m_loadedOnce || m_reconnecting || sentBytes)) {
         streamBroke(m_player->errorString());
     } else {
         fail(m_player->errorString());
@@ -294,7 +297,6 @@ void LessonPlayback::onError(QMediaPlayer::Error error) {
 }
 
 void LessonPlayback::onMediaStatus(QMediaPlayer::MediaStatus status) {
-    sawProgress();
     switch (status) {
         case QMediaPlayer::LoadedMedia:
         case QMediaPlayer::BufferedMedia:
@@ -309,9 +311,15 @@ void LessonPlayback::onMediaStatus(QMediaPlayer::MediaStatus status) {
                 if (at > 0) {
                     m_player->setPosition(at);
                 }
-                if (m_playRequested) {
-                    m_player->play();
-                }
+                // After the status change has run its course: a play asked for inside it is lost.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (m_playRequested && !m_failed && m_resumeAt < 0) {
+                            m_player->play();
+                        }
+                    },
+                    Qt::QueuedConnection);
             }
             break;
         case QMediaPlayer::EndOfMedia:
@@ -337,7 +345,6 @@ void LessonPlayback::onMediaStatus(QMediaPlayer::MediaStatus status) {
 }
 
 void LessonPlayback::onPlaybackState(QMediaPlayer::PlaybackState state) {
-    sawProgress();
     // Only the student's own changes (here or straight on the player) say what they want; a stop
     // comes from the end or from a broken stream.
     if (!m_reconnecting && m_resumeAt < 0 && !m_failed && !m_reopening &&
@@ -439,6 +446,12 @@ void LessonPlayback::checkStall() {
     if (isWaiting() != m_waitingShown) {
         m_waitingShown = !m_waitingShown;
         Q_EMIT stateChanged();
+    }
+    // Bytes still coming in, however slowly, are not a stall.
+    const quint64 bytes = MediaFacility::bytesReceived();
+    if (bytes != m_bytesSeen) {
+        m_bytesSeen = bytes;
+        sawProgress();
     }
     // Only a stream that should be moving: not paused, not at the end, not between attempts.
     if (m_failed || m_ended || !m_playRequested || m_attemptTimer->isActive() ||

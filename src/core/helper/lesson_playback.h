@@ -20,7 +20,8 @@ class QVideoSink;
 // drive it. Everything runs on the user-interface thread.
 //
 // A stream that breaks after the media has loaded (a closed, reset or refused connection, a name
-// that no longer resolves, or a stream that stalls) is reopened at the same address and sought
+// that no longer resolves, or a stream that stalls: no byte, no picture and no movement for a
+// while) is reopened at the same address and sought
 // back to the position reached, after pauses that double from one second, for about a minute;
 // the lesson counts as waiting meanwhile. During a pause the address is probed with a bare
 // connection a few times a second, so that a service that was refusing and answers again is used
@@ -120,6 +121,10 @@ private:
     qint64 m_resumeAt = -1;
     // Where the last reopened stream was sent; its earlier pictures do not count.
     qint64 m_soughtTo = 0;
+    // The network sources' byte count at the last look.
+    quint64 m_bytesSeen = 0;
+    // The byte count when the media was first opened.
+    quint64 m_bytesAtOpen = 0;
     int m_attempt = 0;
     bool m_playRequested = true;
     bool m_loadedOnce = false;

@@ -195,7 +195,8 @@ private Q_SLOTS:
         openPlaying(QSize(1280, 720));
         LessonPlayback* playback = m_panel->playback();
         VideoSurface* surface = m_panel->surface();
-        const qint64 duration = m_player->duration();
+        QTRY_VERIFY(playback->duration() > 0);
+        const qint64 duration = playback->duration();
         playback->seekTo(duration - 800);
         QTRY_VERIFY_WITH_TIMEOUT(playback->hasEnded(), 10000);
         QTest::qWait(300);
@@ -212,8 +213,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(surface->framesReceived() > frames, 5000);
         QVERIFY(!playback->hasEnded());
         QVERIFY(!playback->isPlayRequested());
+        QTRY_VERIFY(qAbs(playback->position() - duration / 2) < duration / 5);
         const qint64 middle = playback->position();
-        QVERIFY(qAbs(middle - duration / 2) < duration / 5);
 
         QTest::keyClick(m_screen.get(), Qt::Key_K);
         QTRY_VERIFY_WITH_TIMEOUT(m_player->position() > middle + 300, 5000);
