@@ -341,11 +341,14 @@ QCoro::Task<> shootVideoFaults(Shooter& shooter, MyApp* app, QString tag,
     // A little faster than the lesson plays, so most of it is still to come at the cut.
     ScriptedReply paced;
     paced.bytesPerSecond = 48000;
-    service->script(QStringLiteral("storage"), paced);
+    // Cut a third of the way into the file.
+    ScriptedReply cut = paced;
+    cut.closeAfterBodyBytes = 80000;
+    service->script(QStringLiteral("storage"), cut);
     AppNavigator::push(std::make_unique<WindowsVideoScreen>(lesson));
-    co_await waitUntil(
-        [panel] { return panel() != nullptr && panel()->playback()->position() >= 2000; }, 15000);
+    co_await QCoro::sleepFor(2500ms);
     service->refuseConnections(5s);
+    service->script(QStringLiteral("storage"), paced);
     co_await waitUntil([panel] { return panel()->loadingIndicator()->isVisible(); }, 10000);
     co_await QCoro::sleepFor(300ms);
     shooter.save(app, QStringLiteral("video_cut_waiting_") + tag);
@@ -357,9 +360,9 @@ QCoro::Task<> shootVideoFaults(Shooter& shooter, MyApp* app, QString tag,
 
     // Given up after a short minute, so the shot does not wait a real one.
     LessonPlayback::setScheduleForTests({1s, 6s, 4s});
+    service->script(QStringLiteral("storage"), cut);
     AppNavigator::push(std::make_unique<WindowsVideoScreen>(lesson));
-    co_await waitUntil(
-        [panel] { return panel() != nullptr && panel()->playback()->position() >= 2000; }, 15000);
+    co_await QCoro::sleepFor(2500ms);
     ScriptedReply dropped;
     dropped.dropConnection = true;
     service->script(QStringLiteral("storage"), dropped);
