@@ -47,6 +47,7 @@ orvane_add_test(scripted_catalogue_test SOURCES features/home/scripted_catalogue
 orvane_add_test(profile_screens_test SOURCES features/home/profile_screens_test.cpp)
 orvane_add_test(logout_dialog_test SOURCES features/home/logout_dialog_test.cpp)
 orvane_add_test(video_playback_test SOURCES features/home/video_playback_test.cpp)
+orvane_add_test(video_recovery_test SOURCES features/home/video_recovery_test.cpp)
 orvane_add_test(windows_video_screen_test SOURCES features/home/windows_video_screen_test.cpp)
 orvane_add_test(video_control_bar_test SOURCES features/home/video_control_bar_test.cpp)
 orvane_add_test(video_surface_test SOURCES features/home/video_surface_test.cpp)

@@ -1,5 +1,6 @@
 #include "app_startup.h"
 #include "core/helper/app_navigator.h"
+#include "core/helper/lesson_playback.h"
 #include "core/helper/window_geometry.h"
 #include "core/network/remote/apis/dio_helper.h"
 #include "core/shared/widgets/custom_button.h"
@@ -101,11 +102,11 @@ private Q_SLOTS:
             return video != nullptr && video->playerPanel() != nullptr;
         }));
         MyScreen* panel = video->playerPanel();
-        QMediaPlayer* player = panel->player();
+        QMediaPlayer* player = panel->playback()->player();
         QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 8000);
         QTRY_VERIFY_WITH_TIMEOUT(player->position() > 500, 8000);
         QVERIFY(panel->surface()->framesReceived() > 0);
-        QVERIFY(!panel->hasFailed());
+        QVERIFY(!panel->playback()->hasFailed());
 
         // The sliding title bar follows the pointer in the wide layout. (A Wayland client cannot
         // move the pointer: the movement is delivered to the window as the compositor would.)

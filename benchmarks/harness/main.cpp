@@ -588,6 +588,32 @@ Figure openToFirstFrame(const VideoService& service, int rounds) {
     return figure;
 }
 
+// (11) A lesson whose stream drops: from the moment the service answers again (after cutting
+// every connection and refusing for 3 s) to the next new picture on screen, against opening the
+// same lesson to its first picture in the same run, both with the file sent at twice its bit rate.
+Figure resumeAfterDroppedStream(const QString& video, int rounds) {
+    Figure figure{QStringLiteral("11. Resume after a dropped stream"), QStringLiteral("ms"),
+                  QStringLiteral("open to first frame, same lesson, same run"), 1.5};
+    const ChildResult app =
+        runChild(sibling(QStringLiteral("orvane-bench-video")),
+                 {QStringLiteral("dropped-stream"), video, QString::number(rounds)}, 600000);
+    if (!app.ok) {
+        warn(app.error);
+        return figure;
+    }
+    figure.value = app.values.value(QStringLiteral("resume_us")) / 1000.0;
+    figure.reference = app.values.value(QStringLiteral("open_us")) / 1000.0;
+    figure.measured = figure.value > 0 && figure.reference > 0;
+    figure.note =
+        QStringLiteral(
+            "median of %1 rounds after a warm-up round; 1080p over HTTPS at twice its bit rate; "
+            "cut 3 s into the lesson, refused for 3 s; slowest resume %2 ms; the reference "
+            "includes fetching the video record")
+            .arg(rounds)
+            .arg(app.values.value(QStringLiteral("resume_max_us")) / 1000.0, 0, 'f', 0);
+    return figure;
+}
+
 // (10) The lessons screen's memory before any lesson, and 5 s after leaving the last of five
 // lessons that each played for `seconds`.
 QList<Figure> memoryGivenBack(const VideoService& service, int rounds, int seconds) {
@@ -709,7 +735,7 @@ int main(int argc, char* argv[]) {
     }
 
     const QString video = parser.value(QStringLiteral("video"));
-    if (wanted(7) || wanted(8) || wanted(9) || wanted(10)) {
+    if (wanted(7) || wanted(8) || wanted(9) || wanted(10) || wanted(11)) {
         // One GStreamer plugin registry for every child (each has a scratch home).
         QTemporaryDir registry;
         qputenv("GST_REGISTRY", QFile::encodeName(registry.filePath(QStringLiteral("gst.bin"))));
@@ -731,6 +757,9 @@ int main(int argc, char* argv[]) {
             }
             if (wanted(10)) {
                 figures << memoryGivenBack(*service, 5, seconds);
+            }
+            if (wanted(11)) {
+                figures << resumeAfterDroppedStream(video, 3);
             }
             service->process->kill();
             service->process->waitForFinished();

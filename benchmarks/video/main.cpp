@@ -13,11 +13,17 @@
 //   orvane-bench-video return URL TOKEN ROUNDS SECONDS
 //       memory of the lessons screen before any lesson (before_*), then after each round of
 //       tap -> play SECONDS -> back -> 5 s (round<N>_*): pss, private, rss and anonymous KiB
+//   orvane-bench-video dropped-stream VIDEO ROUNDS
+//       serves VIDEO itself (on a thread of its own), sent at twice its bit rate so that a cut
+//       matters; each round: tap -> first picture (open_us), play 3 s, the service cuts every
+//       connection and refuses for 3 s, then answers again -> the next new picture painted
+//       (resume_us, from the moment the port accepts again); medians after a warm-up round
 // The window is 1280 x 720 with the app's navigator, its screens and their transitions.
 
 #include "core/helper/app_locales.h"
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
+#include "core/helper/lesson_playback.h"
 #include "core/helper/localization.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/remote/apis/dio_helper.h"
@@ -36,9 +42,12 @@
 #include "support/fake_connectivity_monitor.h"
 #include "support/fake_service.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QDir>
@@ -47,15 +56,19 @@
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -80,43 +93,56 @@ void printMemory(const QByteArray& prefix) {
     print(prefix + "anonymous_kib", memory.anonymousKiB);
 }
 
-int serve(const QString& video) {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    QTemporaryDir folder;
+// The service of the video figures over `folder`, serving `video` as the one lesson's file;
+// null when it cannot. Sets `origin` and `token`.
+std::unique_ptr<LearningService> makeVideoService(const QTemporaryDir& folder, const QString& video,
+                                                  QString& origin, QString& token) {
     QDir(folder.path()).mkpath(QStringLiteral("storage/videos"));
     const QString served = folder.filePath(QStringLiteral("storage/videos/lesson.mp4"));
     // A hard link where it can (the service refuses links that lead out of its folder).
     if (::link(QFile::encodeName(video).constData(), QFile::encodeName(served).constData()) != 0 &&
         !QFile::copy(video, served)) {
         std::fprintf(stderr, "cannot serve %s\n", qPrintable(video));
-        return 1;
+        return nullptr;
     }
     QFile catalogue(folder.filePath(QStringLiteral("catalogue.json")));
     if (!catalogue.open(QIODevice::WriteOnly)) {
-        return 1;
+        return nullptr;
     }
     catalogue.write(R"({"accounts":[],"subjects":[]})");
     catalogue.close();
-    LearningService service(ServiceCatalogue::load(catalogue.fileName()));
+    auto service = std::make_unique<LearningService>(ServiceCatalogue::load(catalogue.fileName()));
     const FakeService::Credentials tls =
         FakeService::credentials(FakeService::Certificate::Trusted);
-    const quint16 port = service.start(tls.certificate, tls.key, QHostAddress::LocalHost, 0);
+    const quint16 port = service->start(tls.certificate, tls.key, QHostAddress::LocalHost, 0);
     if (port == 0) {
-        return 1;
+        return nullptr;
     }
-    const QString origin = QStringLiteral("https://127.0.0.1:%1").arg(port);
-    service.setOrigin(origin);
-    service.script(QStringLiteral("lessons/unit"),
-                   FakeService::answer(200, R"({"data":[{"id":1001,"name":"Lesson 1: equations",)"
-                                            R"("formatted_period":"00:40","progress":true}]})"));
-    service.script(
+    origin = QStringLiteral("https://127.0.0.1:%1").arg(port);
+    service->setOrigin(origin);
+    service->script(QStringLiteral("lessons/unit"),
+                    FakeService::answer(200, R"({"data":[{"id":1001,"name":"Lesson 1: equations",)"
+                                             R"("formatted_period":"00:40","progress":true}]})"));
+    service->script(
         QStringLiteral("materials/lesson/video"),
         FakeService::answer(
             200, QStringLiteral("{\"data\":{\"id\":1,\"path\":\"%1/storage/videos/lesson.mp4\"}}")
                      .arg(origin)
                      .toUtf8()));
-    std::printf("url %s/api/v1/\ntoken %s\n", qPrintable(origin),
-                qPrintable(service.issueToken(FakeService::kUsername)));
+    token = service->issueToken(FakeService::kUsername);
+    return service;
+}
+
+int serve(const QString& video) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    QTemporaryDir folder;
+    QString origin;
+    QString token;
+    const std::unique_ptr<LearningService> service = makeVideoService(folder, video, origin, token);
+    if (!service) {
+        return 1;
+    }
+    std::printf("url %s/api/v1/\ntoken %s\n", qPrintable(origin), qPrintable(token));
     std::fflush(stdout);
     return QApplication::exec();
 }
@@ -147,7 +173,7 @@ VideoSurface* shownSurface() {
 
 QMediaPlayer* shownPlayer() {
     const MyScreen* panel = g_host == nullptr ? nullptr : g_host->findChild<MyScreen*>();
-    return panel == nullptr ? nullptr : panel->player();
+    return panel == nullptr ? nullptr : panel->playback()->player();
 }
 
 // Waits until `ready` holds, checking every few milliseconds; false after `limitMs`.
@@ -302,6 +328,139 @@ QCoro::Task<> runReturn(QUrl baseUrl, QString token, int rounds, int seconds) {
     QCoreApplication::exit(0);
 }
 
+// The service of the dropped-stream figure, on a thread of its own so that it keeps answering
+// whatever the app's thread does.
+class ServiceThread : public QThread {
+public:
+    ServiceThread(QString video, qint64 bytesPerSecond)
+        : m_video(std::move(video)), m_bytesPerSecond(bytesPerSecond) {}
+
+    QString origin;
+    QString token;
+    LearningService* service = nullptr;
+    std::atomic<bool> ready{false};
+    std::atomic<bool> failed{false};
+
+protected:
+    void run() override {
+        QTemporaryDir folder;
+        std::unique_ptr<LearningService> own = makeVideoService(folder, m_video, origin, token);
+        if (!own) {
+            failed = true;
+            return;
+        }
+        ScriptedReply paced;
+        paced.bytesPerSecond = m_bytesPerSecond;
+        own->script(QStringLiteral("storage"), paced);
+        service = own.get();
+        ready = true;
+        exec();
+        service = nullptr;
+    }
+
+private:
+    QString m_video;
+    qint64 m_bytesPerSecond;
+};
+
+// The moment `port` on this machine accepts a connection again, polled every millisecond; 0 when
+// it does not within `limitMs`.
+qint64 acceptsAgainNs(quint16 port, int limitMs) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const qint64 end = ProcessProbe::monotonicNs() + qint64(limitMs) * 1000000;
+    while (ProcessProbe::monotonicNs() < end) {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        const bool accepted =
+            ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        const qint64 now = ProcessProbe::monotonicNs();
+        ::close(probe);
+        if (accepted) {
+            return now;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return 0;
+}
+
+QCoro::Task<> runDroppedStream(QString video, int rounds) {
+    // Twice the file's mean bit rate: ahead of playback, never far ahead.
+    QMediaPlayer probe;
+    probe.setSource(QUrl::fromLocalFile(video));
+    co_await waitFor([&probe] { return probe.duration() > 0; }, 30000);
+    const qint64 seconds = qMax<qint64>(1, probe.duration() / 1000);
+    ServiceThread thread(video, QFileInfo(video).size() * 2 / seconds);
+    thread.start();
+    if (!co_await waitFor([&thread] { return thread.ready || thread.failed; }, 30000) ||
+        thread.failed) {
+        co_await fail("the service did not start");
+        co_return;
+    }
+    const quint16 port = static_cast<quint16>(QUrl(thread.origin).port());
+    co_await startClient(QUrl(thread.origin + QStringLiteral("/api/v1/")), thread.token, false);
+    if (!co_await showLessons()) {
+        co_await fail("the lessons did not load");
+        co_return;
+    }
+    FirstPictureWatch watch;
+    qApp->installEventFilter(&watch);
+    QList<qint64> opens;
+    QList<qint64> resumes;
+    for (int round = 0; round <= rounds; ++round) {
+        const qint64 open = co_await tapToFirstPicture(watch);
+        const MyScreen* panel = g_host->findChild<MyScreen*>();
+        if (open < 0 || panel == nullptr) {
+            co_await fail("no picture");
+            co_return;
+        }
+        LessonPlayback* playback = panel->playback();
+        if (!co_await waitFor([playback] { return playback->position() >= 3000; }, 30000)) {
+            co_await fail("the lesson did not play");
+            co_return;
+        }
+        QSignalSpy recovered(playback, &LessonPlayback::recovered);
+        qint64 backNs = 0;
+        QMetaObject::invokeMethod(
+            thread.service, [service = thread.service] { service->refuseConnections(3s); },
+            Qt::BlockingQueuedConnection);
+        std::thread poll([&backNs, port] {
+            std::this_thread::sleep_for(2500ms);
+            backNs = acceptsAgainNs(port, 10000);
+        });
+        const bool cameBack =
+            co_await waitFor([&recovered] { return !recovered.isEmpty(); }, 60000);
+        poll.join();
+        const VideoSurface* surface = shownSurface();
+        const int drawn = surface == nullptr ? 0 : surface->picturesDrawn();
+        qint64 paintedNs = 0;
+        if (cameBack && surface != nullptr) {
+            co_await waitFor([surface, drawn] { return surface->picturesDrawn() > drawn; }, 10000);
+            paintedNs = ProcessProbe::monotonicNs();
+        }
+        if (!cameBack || backNs == 0 || paintedNs == 0) {
+            co_await fail("the lesson did not come back");
+            co_return;
+        }
+        if (round > 0) {  // round 0 is the warm-up
+            opens << open;
+            resumes << paintedNs - backNs;
+        }
+        co_await back();
+        co_await QCoro::sleepFor(1000ms);
+    }
+    qApp->removeEventFilter(&watch);
+    std::sort(opens.begin(), opens.end());
+    std::sort(resumes.begin(), resumes.end());
+    print("open_us", opens[opens.size() / 2] / 1000);
+    print("resume_us", resumes[resumes.size() / 2] / 1000);
+    print("resume_max_us", resumes.last() / 1000);
+    thread.quit();
+    thread.wait();
+    QCoreApplication::exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -313,6 +472,7 @@ int main(int argc, char* argv[]) {
     if (mode == QLatin1String("serve") && args.size() == 3) {
         return serve(args[2]);
     }
+
     const QUrl baseUrl(args.value(2));
     const QString token = args.value(3);
     if (mode == QLatin1String("play") && args.size() == 7) {
@@ -327,10 +487,15 @@ int main(int argc, char* argv[]) {
         const int rounds = qMax(1, args[4].toInt());
         const int seconds = args[5].toInt();
         QTimer::singleShot(0, [=] { runReturn(baseUrl, token, rounds, seconds); });
+    } else if (mode == QLatin1String("dropped-stream") && args.size() == 4) {
+        const QString video = args[2];
+        const int rounds = qMax(1, args[3].toInt());
+        QTimer::singleShot(0, [=] { runDroppedStream(video, rounds); });
     } else {
         std::fprintf(stderr,
                      "usage: orvane-bench-video serve VIDEO | play URL TOKEN WIDTH HEIGHT SECONDS "
-                     "| first-frame URL TOKEN ROUNDS | return URL TOKEN ROUNDS SECONDS\n");
+                     "| first-frame URL TOKEN ROUNDS | return URL TOKEN ROUNDS SECONDS "
+                     "| dropped-stream VIDEO ROUNDS\n");
         return 2;
     }
     const int status = QApplication::exec();

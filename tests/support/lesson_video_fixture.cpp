@@ -51,7 +51,7 @@ bool LessonVideoFixture::open(QSize window) {
         return false;
     }
     m_panel = m_screen->playerPanel();
-    m_player = m_panel->player();
+    m_player = m_panel->playback()->player();
     return true;
 }
 
@@ -66,7 +66,7 @@ bool LessonVideoFixture::openPlaying(QSize window) {
                           m_player->position() > 0;
                },
                kWaitMs) &&
-           m_player->error() == QMediaPlayer::NoError && !m_panel->hasFailed();
+           m_player->error() == QMediaPlayer::NoError && !m_panel->playback()->hasFailed();
 }
 
 void LessonVideoFixture::close() {

@@ -1,5 +1,7 @@
 // Renders each screen of the program at a fixed window size, in both locales, into PNG files:
-//   orvane-screenshots OUTPUT_DIR
+//   orvane-screenshots OUTPUT_DIR [video-faults]
+// With "video-faults" only the lesson video over a failing network is shot: a slow stream, a cut
+// stream that comes back, and one that never does, then Try again.
 // It runs offscreen with a scratch settings folder, so it never touches the user's settings.
 // Later screens add a shot to shootLocale().
 
@@ -7,12 +9,14 @@
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
 #include "core/helper/connectivity_monitor.h"
+#include "core/helper/lesson_playback.h"
 #include "core/helper/localization.h"
 #include "core/helper/media_facility.h"
 #include "core/helper/window_geometry.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/remote/apis/dio_helper.h"
 #include "core/shared/dialogs/custom_dialog.h"
+#include "core/shared/widgets/circular_progress.h"
 #include "core/shared/widgets/custom_button.h"
 #include "core/shared/widgets/custom_error.h"
 #include "core/shared/widgets/custom_field_text.h"
@@ -34,6 +38,7 @@
 #include "features/home/presentation/screens/units_screen.h"
 #include "features/home/presentation/screens/windows_video_screen.h"
 #include "features/home/presentation/widgets/catalogue_list.h"
+#include "features/home/presentation/widgets/my_screen.h"
 #include "features/intro/presentation/onboarding/controllers/onboarding_cubit.h"
 #include "features/intro/presentation/onboarding/screens/onboarding_screen.h"
 #include "learning_service.h"
@@ -52,10 +57,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -254,17 +261,27 @@ QCoro::Task<> shootCatalogue(Shooter& shooter, MyApp& app, LearningService& serv
     service.clearScripts();
 }
 
-// The lesson video screen, playing the demo video: tall, wide with its controls, wide with the
-// sliding title bar, and its error panel.
-QCoro::Task<> shootVideo(Shooter& shooter, MyApp* app, QString tag, LearningService* service) {
+// The client signed in to `service`, as start-up leaves it.
+QCoro::Task<> signInTo(LearningService* service) {
     DioHelper::resetForTests();
     DioHelper::init();
     DioHelper::setBaseUrlForTests(QUrl(service->origin() + QStringLiteral("/api/v1/")));
     QString token = service->issueToken(QStringLiteral("student"));
     co_await CacheHelper::save(QStringLiteral("token"), std::move(token));
+}
+
+LessonModel demoLesson() {
     LessonModel lesson;
     lesson.id = qint64(1001);
     lesson.name = QStringLiteral("مقدمة في المعادلات");
+    return lesson;
+}
+
+// The lesson video screen, playing the demo video: tall, wide with its controls, wide with the
+// sliding title bar, and its error panel.
+QCoro::Task<> shootVideo(Shooter& shooter, MyApp* app, QString tag, LearningService* service) {
+    co_await signInTo(service);
+    const LessonModel lesson = demoLesson();
     app->setFixedSize(kTall);
     AppNavigator::push(std::make_unique<WindowsVideoScreen>(lesson));
     co_await QCoro::sleepFor(2500ms);
@@ -296,12 +313,92 @@ QCoro::Task<> shootVideo(Shooter& shooter, MyApp* app, QString tag, LearningServ
     co_await QCoro::sleepFor(500ms);
 }
 
+// Waits until `ready` holds, up to `limitMs`.
+QCoro::Task<bool> waitUntil(std::function<bool()> ready, int limitMs) {
+    for (int waited = 0; !ready(); waited += 50) {
+        if (waited > limitMs) {
+            co_return false;
+        }
+        co_await QCoro::sleepFor(50ms);
+    }
+    co_return true;
+}
+
+// The lesson video over a network that fails: slow (12 kB/s), cut a third of the way in and back
+// 5 s later, and cut for good, then Try again once the service answers.
+QCoro::Task<> shootVideoFaults(Shooter& shooter, MyApp* app, QString tag,
+                               LearningService* service) {
+    co_await signInTo(service);
+    const LessonModel lesson = demoLesson();
+    const auto panel = [app] { return app->findChild<MyScreen*>(); };
+    app->setFixedSize(1280, 720);
+
+    ScriptedReply slow;
+    slow.bytesPerSecond = 12000;
+    service->script(QStringLiteral("storage"), slow);
+    AppNavigator::push(std::make_unique<WindowsVideoScreen>(lesson));
+    co_await QCoro::sleepFor(1500ms);
+    shooter.save(app, QStringLiteral("video_slow_") + tag);
+    AppNavigator::pop();
+    co_await QCoro::sleepFor(800ms);
+
+    // A little faster than the lesson plays, so most of it is still to come at the cut.
+    ScriptedReply paced;
+    paced.bytesPerSecond = 48000;
+    // Cut a third of the way into the file.
+    ScriptedReply cut = paced;
+    cut.closeAfterBodyBytes = 80000;
+    service->script(QStringLiteral("storage"), cut);
+    AppNavigator::push(std::make_unique<WindowsVideoScreen>(lesson));
+    co_await QCoro::sleepFor(2500ms);
+    service->refuseConnections(5s);
+    service->script(QStringLiteral("storage"), paced);
+    co_await waitUntil([panel] { return panel()->loadingIndicator()->isVisible(); }, 10000);
+    co_await QCoro::sleepFor(300ms);
+    shooter.save(app, QStringLiteral("video_cut_waiting_") + tag);
+    co_await waitUntil([panel] { return !panel()->playback()->isReconnecting(); }, 20000);
+    co_await QCoro::sleepFor(800ms);
+    shooter.save(app, QStringLiteral("video_cut_restored_") + tag);
+    AppNavigator::pop();
+    co_await QCoro::sleepFor(800ms);
+
+    // Given up after a short minute, so the shot does not wait a real one.
+    LessonPlayback::setScheduleForTests({1s, 6s, 4s});
+    service->script(QStringLiteral("storage"), cut);
+    AppNavigator::push(std::make_unique<WindowsVideoScreen>(lesson));
+    co_await QCoro::sleepFor(2500ms);
+    ScriptedReply dropped;
+    dropped.dropConnection = true;
+    service->script(QStringLiteral("storage"), dropped);
+    service->refuseConnections(100ms);
+    co_await waitUntil([panel] { return panel()->playback()->hasFailed(); }, 30000);
+    panel()->tryAgainButton()->setFocus();
+    co_await QCoro::sleepFor(300ms);
+    shooter.save(app, QStringLiteral("video_cut_failed_") + tag);
+    service->unscript(QStringLiteral("storage"));
+    panel()->tryAgainButton()->click();
+    co_await waitUntil([panel] { return panel()->playback()->position() >= 3500; }, 15000);
+    shooter.save(app, QStringLiteral("video_try_again_playing_") + tag);
+    LessonPlayback::resetForTests();
+    AppNavigator::pop();
+    co_await QCoro::sleepFor(800ms);
+    app->setFixedSize(kWindow);
+}
+
+bool g_onlyVideoFaults = false;
+
 QCoro::Task<> shootLocale(Shooter& shooter, QString locale, QString tag, LearningService* service) {
     co_await openStore(locale);
     auto app = std::make_unique<MyApp>();
     app->setFixedSize(kWindow);
     app->show();
     co_await QCoro::sleepFor(1200ms);
+    if (g_onlyVideoFaults) {
+        if (service != nullptr) {
+            co_await shootVideoFaults(shooter, app.get(), tag, service);
+        }
+        co_return;
+    }
     shooter.save(app.get(), QStringLiteral("splash_") + tag);
 
     AppNavigator::remove(std::make_unique<OnboardingScreen>());
@@ -403,8 +500,9 @@ QCoro::Task<> shootAll(QString folder) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: orvane-screenshots OUTPUT_DIR\n");
+    g_onlyVideoFaults = argc == 3 && qstrcmp(argv[2], "video-faults") == 0;
+    if (argc != 2 && !g_onlyVideoFaults) {
+        std::fprintf(stderr, "usage: orvane-screenshots OUTPUT_DIR [video-faults]\n");
         return 2;
     }
     // A scratch home for the settings store and the picture cache.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // Readies Qt's GStreamer media backend for the lesson videos, once, before the first player:
 // - network videos are buffered to a temporary file as they download, so that the player can
 //   seek in them (streamed WebM cannot seek otherwise);
@@ -14,4 +16,7 @@ public:
     static void selectBackend();
     // Loads GStreamer and installs the hook above; the first player calls it.
     static void ready();
+    // Bytes that the players' network sources have received so far, all players together. A
+    // stream whose count stands still while it should play has stalled.
+    static quint64 bytesReceived();
 };

@@ -1,5 +1,6 @@
 #include "core/helper/mpris_service.h"
 
+#include "core/helper/lesson_playback.h"
 #include "core/helper/log_categories.h"
 #include "core/helper/mpris_player_adaptor.h"
 #include "core/helper/mpris_root_adaptor.h"
@@ -101,30 +102,30 @@ qreal MprisService::nearestRate(const QList<qreal>& rates, qreal requested) {
     return best;
 }
 
-void MprisService::setPlayer(QMediaPlayer* player) {
-    if (m_player == player) {
+void MprisService::setPlayback(LessonPlayback* playback) {
+    if (m_playback == playback) {
         return;
     }
-    if (m_player) {
-        disconnect(m_player, nullptr, this, nullptr);
+    if (m_playback) {
+        disconnect(m_playback, nullptr, this, nullptr);
+        disconnect(m_playback->player(), nullptr, this, nullptr);
+        disconnect(m_playback->audioOutput(), nullptr, this, nullptr);
     }
-    m_player = player;
-    if (player != nullptr) {
-        const auto status = [this] { announcePlayer({QStringLiteral("PlaybackStatus")}); };
-        connect(player, &QMediaPlayer::playbackStateChanged, this, status);
-        connect(player, &QMediaPlayer::errorOccurred, this, status);
+    m_playback = playback;
+    if (playback != nullptr) {
+        QMediaPlayer* player = playback->player();
+        connect(playback, &LessonPlayback::stateChanged, this,
+                [this] { announcePlayer({QStringLiteral("PlaybackStatus")}); });
         connect(player, &QMediaPlayer::playbackRateChanged, this,
                 [this] { announcePlayer({QStringLiteral("Rate")}); });
-        connect(player, &QMediaPlayer::durationChanged, this,
+        connect(playback, &LessonPlayback::durationChanged, this,
                 [this] { announcePlayer({QStringLiteral("Metadata")}); });
         connect(player, &QMediaPlayer::seekableChanged, this,
                 [this] { announcePlayer({QStringLiteral("CanSeek")}); });
-        if (QAudioOutput* audio = player->audioOutput()) {
-            connect(audio, &QAudioOutput::volumeChanged, this,
-                    [this] { announcePlayer({QStringLiteral("Volume")}); });
-        }
-        // A player that goes first leaves the controls with nothing to act on.
-        connect(player, &QObject::destroyed, this, [this] {
+        connect(playback->audioOutput(), &QAudioOutput::volumeChanged, this,
+                [this] { announcePlayer({QStringLiteral("Volume")}); });
+        // A lesson that goes first leaves the controls with nothing to act on.
+        connect(playback, &QObject::destroyed, this, [this] {
             announcePlayer({QStringLiteral("PlaybackStatus"), QStringLiteral("CanPlay"),
                             QStringLiteral("CanPause"), QStringLiteral("CanSeek")});
         });
@@ -134,12 +135,16 @@ void MprisService::setPlayer(QMediaPlayer* player) {
                     QStringLiteral("CanPause"), QStringLiteral("CanSeek")});
 }
 
+LessonPlayback* MprisService::playback() const {
+    return m_playback;
+}
+
 QMediaPlayer* MprisService::player() const {
-    return m_player;
+    return m_playback ? m_playback->player() : nullptr;
 }
 
 bool MprisService::hasPlayer() const {
-    return m_player != nullptr;
+    return m_playback != nullptr;
 }
 
 void MprisService::announcePlayer(const QStringList& properties) {
@@ -174,49 +179,48 @@ void MprisService::announce(const QString& interface, const QVariantMap& changed
 }
 
 QString MprisService::playbackStatus() const {
-    if (!m_player || m_player->error() != QMediaPlayer::NoError) {
+    if (!m_playback || m_playback->hasFailed()) {
         return QStringLiteral("Stopped");
     }
-    switch (m_player->playbackState()) {
-        case QMediaPlayer::PlayingState:
-            return QStringLiteral("Playing");
-        case QMediaPlayer::PausedState:
-            return QStringLiteral("Paused");
-        case QMediaPlayer::StoppedState:
-            break;
+    if (m_playback->isPlayRequested()) {
+        return QStringLiteral("Playing");
     }
-    return QStringLiteral("Stopped");
+    if (m_playback->hasEnded() ||
+        m_playback->player()->playbackState() == QMediaPlayer::StoppedState) {
+        return QStringLiteral("Stopped");
+    }
+    return QStringLiteral("Paused");
 }
 
 QVariantMap MprisService::metadata() const {
     QVariantMap fields;
     fields.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(m_trackId));
     fields.insert(QStringLiteral("xesam:title"), m_title);
-    if (m_player && m_player->duration() > 0) {
+    if (m_playback && m_playback->duration() > 0) {
         fields.insert(QStringLiteral("mpris:length"),
-                      QVariant::fromValue<qlonglong>(m_player->duration() * kUsPerMs));
+                      QVariant::fromValue<qlonglong>(m_playback->duration() * kUsPerMs));
     }
     return fields;
 }
 
 qlonglong MprisService::positionUs() const {
-    return m_player ? m_player->position() * kUsPerMs : 0;
+    return m_playback ? m_playback->position() * kUsPerMs : 0;
 }
 
 qreal MprisService::rate() const {
-    return m_player ? m_player->playbackRate() : 1.0;
+    return m_playback ? m_playback->player()->playbackRate() : 1.0;
 }
 
 void MprisService::setRate(qreal rate) {
-    if (!m_player) {
+    if (!m_playback) {
         return;
     }
     // A rate of 0 is a pause to media controls.
     if (rate <= 0) {
-        m_player->pause();
+        m_playback->pause();
         return;
     }
-    m_player->setPlaybackRate(nearestRate(m_rates, rate));
+    m_playback->player()->setPlaybackRate(nearestRate(m_rates, rate));
 }
 
 qreal MprisService::minimumRate() const {
@@ -228,48 +232,45 @@ qreal MprisService::maximumRate() const {
 }
 
 double MprisService::volume() const {
-    if (!m_player || m_player->audioOutput() == nullptr) {
+    if (!m_playback) {
         return 1.0;
     }
-    return m_player->audioOutput()->volume();
+    return m_playback->audioOutput()->volume();
 }
 
 void MprisService::setVolume(double volume) {
-    if (m_player && m_player->audioOutput() != nullptr) {
-        m_player->audioOutput()->setVolume(static_cast<float>(qBound(0.0, volume, 1.0)));
+    if (m_playback) {
+        m_playback->audioOutput()->setVolume(static_cast<float>(qBound(0.0, volume, 1.0)));
     }
 }
 
 bool MprisService::canSeek() const {
-    return m_player && m_player->isSeekable();
+    return m_playback && m_playback->player()->isSeekable();
 }
 
 void MprisService::play() {
-    if (m_player) {
-        m_player->play();
+    if (m_playback) {
+        m_playback->play();
     }
 }
 
 void MprisService::pause() {
-    if (m_player) {
-        m_player->pause();
+    if (m_playback) {
+        m_playback->pause();
     }
 }
 
 void MprisService::playPause() {
-    if (!m_player) {
-        return;
-    }
-    if (m_player->playbackState() == QMediaPlayer::PlayingState) {
-        m_player->pause();
-    } else {
-        m_player->play();
+    if (m_playback) {
+        m_playback->togglePlayPause();
     }
 }
 
 void MprisService::stop() {
-    if (m_player) {
-        m_player->stop();
+    if (m_playback) {
+        // Not wanted any more, then back to the start.
+        m_playback->pause();
+        m_playback->player()->stop();
     }
 }
 
@@ -277,25 +278,21 @@ void MprisService::seek(qlonglong offsetUs) {
     if (!canSeek()) {
         return;
     }
-    qint64 target = qMax<qint64>(0, m_player->position() + offsetUs / kUsPerMs);
-    if (m_player->duration() > 0) {
-        target = qMin(target, m_player->duration());
-    }
-    seekTo(target);
+    seekTo(m_playback->position() + offsetUs / kUsPerMs);
 }
 
 void MprisService::setPosition(const QDBusObjectPath& trackId, qlonglong positionUs) {
     // A request meant for another item, or outside this one, is ignored.
     if (!canSeek() || trackId != m_trackId || positionUs < 0 ||
-        (m_player->duration() > 0 && positionUs > m_player->duration() * kUsPerMs)) {
+        (m_playback->duration() > 0 && positionUs > m_playback->duration() * kUsPerMs)) {
         return;
     }
     seekTo(positionUs / kUsPerMs);
 }
 
 void MprisService::seekTo(qint64 positionMs) {
-    m_player->setPosition(positionMs);
-    Q_EMIT seeked(positionMs * kUsPerMs);
+    m_playback->seekTo(positionMs);
+    Q_EMIT seeked(m_playback->position() * kUsPerMs);
 }
 
 void MprisService::raise() {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantMap>
 
+class LessonPlayback;
 class QMediaPlayer;
 class QWidget;
 
@@ -18,8 +19,10 @@ class QWidget;
 // the playback status, the rate, the volume and the metadata are announced with
 // PropertiesChanged; jumps of the position with Seeked.
 //
-// The player comes later than the service (the lesson's video record is fetched first) and may
-// go before it; without one the status is "Stopped" and the controls do nothing.
+// It observes and drives the lesson's playback object, which comes later than the service (the
+// lesson's video record is fetched first) and may go before it; without one the status is
+// "Stopped" and the controls do nothing. A lesson that waits for its stream to come back counts as
+// playing; a failed one as stopped.
 class MprisService : public QObject {
     Q_OBJECT
 
@@ -39,8 +42,8 @@ public:
     // The bus name owned, or empty when none could be had (no session bus).
     QString ownedName() const { return m_ownedName; }
 
-    void setPlayer(QMediaPlayer* player);
-    QMediaPlayer* player() const;
+    void setPlayback(LessonPlayback* playback);
+    LessonPlayback* playback() const;
 
     // The track's object path: "/app/orvane/Orvane/track/" + the key, reduced to the characters a
     // path allows; the "no track" path for an empty key.
@@ -77,13 +80,14 @@ private:
     void announce(const QString& interface, const QVariantMap& changed);
     void announcePlayer(const QStringList& properties);
     void seekTo(qint64 positionMs);
+    QMediaPlayer* player() const;
 
     QDBusConnection m_bus;
     QString m_title;
     QDBusObjectPath m_trackId;
     QList<qreal> m_rates;
     QPointer<QWidget> m_window;
-    QPointer<QMediaPlayer> m_player;
+    QPointer<LessonPlayback> m_playback;
     QString m_ownedName;
     bool m_objectRegistered = false;
 };

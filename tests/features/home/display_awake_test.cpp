@@ -85,14 +85,14 @@ private Q_SLOTS:
         m_video->serveVideoAt(m_video->fake().service().origin() +
                               QStringLiteral("/storage/videos/none.webm"));
         QVERIFY(m_video->open(QSize(800, 800)));
-        QTRY_VERIFY_WITH_TIMEOUT(m_video->panel()->hasFailed(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_video->panel()->playback()->hasFailed(), 5000);
         QTRY_COMPARE(desktop.held(), 0);
         // Asked for as playback was requested, given back on the failure.
         QCOMPARE(desktop.inhibitions().size(), 1);
         QCOMPARE(desktop.released(), 1);
         QTest::qWait(300);
         QCOMPARE(desktop.held(), 0);
-        QVERIFY(!m_video->panel()->displayInhibitor()->isActive());
+        QVERIFY(!m_video->panel()->playback()->displayInhibitor()->isActive());
     }
 
     void withoutAnyServiceTheVideoPlaysAndTheLogSaysSoOnce() {
@@ -106,7 +106,7 @@ private Q_SLOTS:
         const qint64 before = player->position();
         QTRY_VERIFY(player->position() > before + 300);
         QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
-        QVERIFY(!m_video->panel()->hasFailed());
+        QVERIFY(!m_video->panel()->playback()->hasFailed());
         int lines = 0;
         for (const QString& line : log.lines()) {
             lines += line.contains(QStringLiteral("The display may sleep")) ? 1 : 0;

@@ -1,10 +1,9 @@
 #include "features/home/presentation/widgets/video_control_bar.h"
+#include "core/helper/lesson_playback.h"
 #include "features/home/presentation/widgets/video_seek_bar.h"
 #include "support/test_state.h"
 
-#include <QAudioOutput>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -27,12 +26,12 @@ private Q_SLOTS:
     void narrowRowsLeaveOutTheVolumeSliderAndNothingOverlaps() {
         QFETCH(int, width);
         QFETCH(bool, sliderShown);
-        QMediaPlayer player;
-        QAudioOutput audio;
+        // Nothing to play: the row's layout does not depend on the media.
+        LessonPlayback playback{QString()};
         // Placed by its panel, as in the player, so the row can be narrower than it would like.
         QWidget panel;
         panel.resize(1000, 90);
-        VideoControlBar bar(&player, &audio, &panel);
+        VideoControlBar bar(&playback, &panel);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         // Growing to the width and shrinking back must land the same way.

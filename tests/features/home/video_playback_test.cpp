@@ -1,9 +1,11 @@
+#include "core/helper/lesson_playback.h"
 #include "core/helper/media_facility.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/style/app_size.h"
 #include "features/home/presentation/controllers/home_cubit.h"
 #include "features/home/presentation/screens/windows_video_screen.h"
 #include "features/home/presentation/widgets/my_screen.h"
+#include "features/home/presentation/widgets/video_control_bar.h"
 #include "features/home/presentation/widgets/video_surface.h"
 #include "support/await_task.h"
 #include "support/fake_service.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #define QJ(text) TestState::json(text)
@@ -62,7 +65,7 @@ private Q_SLOTS:
         const qint64 before = m_player->position();
         QTest::keyClick(m_screen.get(), Qt::Key_Right);
         QTRY_VERIFY_WITH_TIMEOUT(m_player->position() >= before + 4000, 3000);
-        QVERIFY(!m_panel->hasFailed());
+        QVERIFY(!m_panel->playback()->hasFailed());
     }
 
     void resizingFromWideToTallKeepsThePlayerPlaying() {
@@ -72,7 +75,7 @@ private Q_SLOTS:
         m_screen->resize(720, 1280);
         QTRY_VERIFY(!m_screen->isWideLayout());
         QCOMPARE(m_screen->playerPanel(), m_panel.data());
-        QCOMPARE(m_panel->player(), m_player.data());
+        QCOMPARE(m_panel->playback()->player(), m_player.data());
         QCOMPARE(m_panel->size(), QSize(720, 405));
         QCOMPARE(m_player->playbackState(), QMediaPlayer::PlayingState);
         QTRY_VERIFY(m_player->position() > before + 200);
@@ -82,7 +85,7 @@ private Q_SLOTS:
 
     void keyboardDrivesThePlayer() {
         openPlaying(QSize(1280, 720));
-        QAudioOutput* audio = m_panel->audioOutput();
+        QAudioOutput* audio = m_panel->playback()->audioOutput();
 
         QTest::keyClick(m_screen.get(), Qt::Key_Space);
         QTRY_COMPARE(m_player->playbackState(), QMediaPlayer::PausedState);
@@ -186,6 +189,39 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(surface->picturesDrawn() > pictures + 5, 5000);
     }
 
+    // After the end the picture is not left black: a seek shows the picture there, paused, and
+    // play goes on from that point.
+    void seekingAfterTheEndShowsThePictureAndPlaysFromThere() {
+        openPlaying(QSize(1280, 720));
+        LessonPlayback* playback = m_panel->playback();
+        VideoSurface* surface = m_panel->surface();
+        QTRY_VERIFY(playback->duration() > 0);
+        const qint64 duration = playback->duration();
+        playback->seekTo(duration - 800);
+        QTRY_VERIFY_WITH_TIMEOUT(playback->hasEnded(), 10000);
+        QTest::qWait(300);
+        const int frames = surface->framesReceived();
+
+        // Through the seek bar, as a student does it: a click in its middle.
+        QWidget* seekBar =
+            m_panel->controlBar()->findChild<QWidget*>(QStringLiteral("videoSeekBar"));
+        m_panel->setControlsHideDelay(60000);
+        QTest::mouseMove(m_screen.get(), QPoint(600, 300));
+        QTRY_VERIFY(seekBar->isVisible());
+        QTest::mouseClick(seekBar, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(seekBar->width() / 2, seekBar->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(surface->framesReceived() > frames, 5000);
+        QVERIFY(!playback->hasEnded());
+        QVERIFY(!playback->isPlayRequested());
+        QTRY_VERIFY(qAbs(playback->position() - duration / 2) < duration / 5);
+        const qint64 middle = playback->position();
+
+        QTest::keyClick(m_screen.get(), Qt::Key_K);
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->position() > middle + 300, 5000);
+        QVERIFY(m_player->position() < middle + 3000);
+        QVERIFY(playback->isPlayRequested());
+    }
+
     void anAddressThatCannotBePlayedShowsTheFailedState() {
         m_fake->service().script(
             QStringLiteral("materials/lesson/video"),
@@ -195,8 +231,10 @@ private Q_SLOTS:
                     .arg(m_fake->service().origin())
                     .toUtf8()));
         open(QSize(800, 800));
-        QTRY_VERIFY_WITH_TIMEOUT(m_panel->hasFailed(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_panel->playback()->hasFailed(), 5000);
         QVERIFY(m_panel->findChild<QLabel*>(QStringLiteral("videoFailed"))->isVisible());
+        // Unplayable from the start: the way out is offered at once, not after a minute.
+        QVERIFY(m_panel->tryAgainButton()->isVisible());
         QVERIFY(m_panel->controlsShown());
     }
 
@@ -211,7 +249,7 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(m_screen.get()));
         QTRY_VERIFY(m_screen->playerPanel() != nullptr);
         m_panel = m_screen->playerPanel();
-        m_player = m_panel->player();
+        m_player = m_panel->playback()->player();
     }
     void openPlaying(QSize window) {
         open(window);
@@ -221,7 +259,7 @@ private:
                                  5000);
         QTRY_VERIFY_WITH_TIMEOUT(m_player->position() > 0, 5000);
         QCOMPARE(m_player->error(), QMediaPlayer::NoError);
-        QVERIFY(!m_panel->hasFailed());
+        QVERIFY(!m_panel->playback()->hasFailed());
     }
 
     std::unique_ptr<FakeService> m_fake;

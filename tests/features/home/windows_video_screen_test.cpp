@@ -1,5 +1,6 @@
 #include "features/home/presentation/screens/windows_video_screen.h"
 #include "core/helper/app_navigator.h"
+#include "core/helper/lesson_playback.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/shared/widgets/circular_progress.h"
 #include "core/shared/widgets/custom_error.h"
@@ -169,30 +170,10 @@ private Q_SLOTS:
         QVERIFY(shown.size() < 200);
     }
 
-    void systemInterfaceIsAskedOncePerMetricsChangeAfterTheFrame() {
-        open(lesson(), QSize(800, 800));
-        QSignalSpy requests(m_screen.get(), &WindowsVideoScreen::systemUiModeRequested);
-        QTest::qWait(300);
-        QCOMPARE(requests.size(), 0);  // opening asks nothing
-
-        m_screen->resize(1280, 720);
-        QCOMPARE(requests.size(), 0);  // not before the next frame
-        QTRY_COMPARE(requests.size(), 1);
-        QCOMPARE(requests.at(0).at(0).value<WindowsVideoScreen::SystemUiMode>(),
-                 WindowsVideoScreen::SystemUiMode::ImmersiveSticky);
-
-        m_screen->resize(700, 900);
-        QTRY_COMPARE(requests.size(), 2);
-        QCOMPARE(requests.at(1).at(0).value<WindowsVideoScreen::SystemUiMode>(),
-                 WindowsVideoScreen::SystemUiMode::ManualBothBars);
-        QTest::qWait(200);
-        QCOMPARE(requests.size(), 2);
-    }
-
     void closingReleasesThePlayerAndSilencesLateCallbacks() {
         openInNavigator(lesson(), QSize(1280, 720));
         QPointer<MyScreen> panel = m_screen->playerPanel();
-        QPointer<QMediaPlayer> player = panel->player();
+        QPointer<QMediaPlayer> player = panel->playback()->player();
         QPointer<HomeCubit> cubit = m_screen->cubit();
         hover(5);
         hover(300);  // a countdown is pending
@@ -224,7 +205,7 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<CircularProgress*>(m_screen->boxContent()) != nullptr);
         QTRY_VERIFY(m_screen->playerPanel() != nullptr);
         QCOMPARE(m_screen->playerPanel()->url(), path);
-        QCOMPARE(m_screen->playerPanel()->player()->source(), QUrl(path));
+        QCOMPARE(m_screen->playerPanel()->playback()->player()->source(), QUrl(path));
         QCOMPARE(m_fake->requestsTo(QStringLiteral("/api/v1/materials/lesson/video/1001")).size(),
                  2);
     }
@@ -234,8 +215,8 @@ private Q_SLOTS:
         QTRY_VERIFY(m_screen->playerPanel() != nullptr);
         MyScreen* panel = m_screen->playerPanel();
         QCOMPARE(panel->url(), QString());
-        QVERIFY(panel->player() != nullptr);
-        QVERIFY(panel->hasFailed());
+        QVERIFY(panel->playback()->player() != nullptr);
+        QVERIFY(panel->playback()->hasFailed());
         QVERIFY(panel->findChild<QLabel*>(QStringLiteral("videoFailed"))->isVisible());
     }
 

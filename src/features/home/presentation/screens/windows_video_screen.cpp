@@ -179,7 +179,7 @@ void WindowsVideoScreen::drawState() {
                 path = m_cubit->video()->path.value_or(QString());
             }
             auto* panel = new MyScreen(path, m_box);
-            m_mediaControls->setPlayer(panel->player());
+            m_mediaControls->setPlayback(panel->playback());
             m_content = panel;
             break;
         }
@@ -358,7 +358,7 @@ void WindowsVideoScreen::slideFinished() {
     m_appBar->hide();
 }
 
-// ---- window metrics
+// ---- window events
 
 bool WindowsVideoScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_watchedHandle && !m_closed && m_wide && event->type() == QEvent::MouseMove) {
@@ -368,37 +368,10 @@ bool WindowsVideoScreen::eventFilter(QObject* watched, QEvent* event) {
             onMouseHover(move->position());
         }
     }
-    if (watched == m_watchedWindow && !m_closed) {
-        if (event->type() == QEvent::Resize) {
-            didChangeMetrics();
-            relayout();
-        } else if (event->type() == QEvent::UpdateRequest && m_pendingMetrics > 0) {
-            // Runs once this frame has been painted.
-            QMetaObject::invokeMethod(this, &WindowsVideoScreen::afterFrame, Qt::QueuedConnection);
-        }
+    if (watched == m_watchedWindow && !m_closed && event->type() == QEvent::Resize) {
+        relayout();
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void WindowsVideoScreen::didChangeMetrics() {
-    ++m_pendingMetrics;
-    if (m_watchedWindow) {
-        m_watchedWindow->update();
-    }
-}
-
-void WindowsVideoScreen::afterFrame() {
-    const int changes = m_pendingMetrics;
-    m_pendingMetrics = 0;
-    if (m_closed || !isVisible() || !m_watchedWindow) {
-        return;
-    }
-    for (int i = 0; i < changes; ++i) {
-        const QSize size = m_watchedWindow->size();
-        // Only platforms with system bars act on these; a desktop has none to hide.
-        Q_EMIT systemUiModeRequested(size.width() > size.height() ? SystemUiMode::ImmersiveSticky
-                                                                  : SystemUiMode::ManualBothBars);
-    }
 }
 
 // ---- keyboard and closing
@@ -416,7 +389,6 @@ void WindowsVideoScreen::closeScreen(bool releasePanelNow) {
         return;
     }
     m_closed = true;
-    m_pendingMetrics = 0;
     m_hideTimer->stop();
     m_appBarAnimController->stop();
     if (m_watchedWindow) {

@@ -31,10 +31,6 @@ class WindowsVideoScreen : public QWidget {
     Q_OBJECT
 
 public:
-    // What the screen asks of platforms with system bars after a change of the window's shape.
-    enum class SystemUiMode { ImmersiveSticky, ManualBothBars };
-    Q_ENUM(SystemUiMode)
-
     explicit WindowsVideoScreen(LessonModel lesson, QWidget* parent = nullptr);
     ~WindowsVideoScreen() override;
 
@@ -60,10 +56,6 @@ public:
     bool isClosed() const { return m_closed; }
     // What the desktop's media controls talk to; null before the first drawing and once closed.
     MprisService* mediaControls() const { return m_mediaControls; }
-
-Q_SIGNALS:
-    // A request to the platform's system interface; nothing listens on a desktop.
-    void systemUiModeRequested(WindowsVideoScreen::SystemUiMode mode);
 
 protected:
     bool event(QEvent* event) override;
@@ -94,9 +86,6 @@ private:
     void placeAppBar();
     void slideFinished();
 
-    void didChangeMetrics();
-    void afterFrame();
-
     // The screen left the navigator's stack (or is being destroyed): stop every timer and
     // animation, close the holder and release the player.
     void closeScreen(bool releasePanelNow);
@@ -117,7 +106,6 @@ private:
     bool m_laidOut = false;
     bool m_drawn = false;
     bool m_closed = false;
-    int m_pendingMetrics = 0;
     QPointer<QWidget> m_watchedWindow;
     QPointer<QWindow> m_watchedHandle;
     QPointer<Navigator> m_navigator;

@@ -1,19 +1,18 @@
 #include "features/home/presentation/widgets/my_screen.h"
 
-#include "core/helper/display_inhibitor.h"
+#include "core/helper/lesson_playback.h"
 #include "core/helper/localization.h"
-#include "core/helper/log_categories.h"
-#include "core/helper/media_facility.h"
+#include "core/shared/widgets/circular_progress.h"
 #include "features/home/presentation/widgets/video_control_bar.h"
 #include "features/home/presentation/widgets/video_surface.h"
 
-#include <QAudioOutput>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
-#include <QUrl>
+#include <QVBoxLayout>
 #include <QVideoSink>
 
 namespace {
@@ -33,27 +32,24 @@ QString subtitleHtml(const QString& text) {
         .arg(lines);
 }
 
-// The media backend (GStreamer and its plugins, a few hundred libraries) is loaded with the first
-// player, not at start-up, so a student who never opens a video never pays for it.
-QMediaPlayer* makePlayer(QObject* parent) {
-    MediaFacility::ready();
-    return new QMediaPlayer(parent);
-}
+const int kIndicatorSide = 48;
 
 }  // namespace
 
 MyScreen::MyScreen(QString url, QWidget* parent)
     : QWidget(parent),
       m_url(std::move(url)),
-      m_player(makePlayer(this)),
-      m_audio(new QAudioOutput(this)),
+      m_playback(new LessonPlayback(m_url, this)),
       m_surface(new VideoSurface(this)),
       m_subtitle(new QLabel(this)),
-      m_failedNotice(new QLabel(Localization::text(QStringLiteral("video.cannot_play")), this)),
-      m_controls(new VideoControlBar(m_player, m_audio, this)),
-      m_controlsTimer(new QTimer(this)),
-      m_keepAwake(
-          new DisplayInhibitor(Localization::text(QStringLiteral("video.keep_awake")), this)) {
+      m_loading(new CircularProgress(kIndicatorSide, Qt::white, this)),
+      m_failedBox(new QWidget(this)),
+      m_failedNotice(
+          new QLabel(Localization::text(QStringLiteral("video.cannot_play")), m_failedBox)),
+      m_tryAgain(
+          new QPushButton(Localization::text(QStringLiteral("video.try_again")), m_failedBox)),
+      m_controls(new VideoControlBar(m_playback, this)),
+      m_controlsTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("myScreen"));
     setLayoutDirection(Qt::LeftToRight);
     setAutoFillBackground(true);
@@ -79,69 +75,77 @@ MyScreen::MyScreen(QString url, QWidget* parent)
     m_subtitle->setFont(subtitleFont);
     m_subtitle->hide();
 
+    m_loading->setObjectName(QStringLiteral("videoLoading"));
+    m_loading->setAccessibleName(Localization::text(QStringLiteral("video.loading")));
+    m_loading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_loading->hide();
+
+    // The notice and its button, centred over the black box, in the program's language.
+    m_failedBox->setObjectName(QStringLiteral("videoFailedBox"));
+    m_failedBox->setLayoutDirection(QGuiApplication::layoutDirection());
     m_failedNotice->setObjectName(QStringLiteral("videoFailed"));
     m_failedNotice->setAlignment(Qt::AlignCenter);
     m_failedNotice->setWordWrap(true);
-    m_failedNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette light = m_failedNotice->palette();
     light.setColor(QPalette::WindowText, Qt::white);
     m_failedNotice->setPalette(light);
     QFont noticeFont = m_failedNotice->font();
     noticeFont.setPixelSize(16);
     m_failedNotice->setFont(noticeFont);
-    m_failedNotice->setLayoutDirection(QGuiApplication::layoutDirection());
-    m_failedNotice->hide();
+    m_tryAgain->setObjectName(QStringLiteral("videoTryAgain"));
+    m_tryAgain->setAccessibleName(m_tryAgain->text());
+    m_tryAgain->setAccessibleDescription(
+        Localization::text(QStringLiteral("video.try_again_desc")));
+    m_tryAgain->setFocusPolicy(Qt::StrongFocus);
+    m_tryAgain->setCursor(Qt::PointingHandCursor);
+    m_tryAgain->setFont(noticeFont);
+    m_tryAgain->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; background: rgba(255,255,255,40); border: 1px solid white;"
+        " border-radius: 6px; padding: 6px 18px; }"
+        "QPushButton:hover { background: rgba(255,255,255,70); }"
+        "QPushButton:focus { border: 2px solid #8ab4f8; }"));
+    auto* failedColumn = new QVBoxLayout(m_failedBox);
+    failedColumn->setSpacing(12);
+    failedColumn->addStretch(1);
+    failedColumn->addWidget(m_failedNotice);
+    failedColumn->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
+    failedColumn->addStretch(1);
+    m_failedBox->hide();
+    // Reopens here: no navigation, so nothing is reported again.
+    connect(m_tryAgain, &QPushButton::clicked, m_playback, &LessonPlayback::retry);
 
     m_controlsTimer->setSingleShot(true);
     m_controlsTimer->setInterval(kControlsHideMs);
     connect(m_controlsTimer, &QTimer::timeout, this, &MyScreen::hideControlsIfIdle);
     connect(m_controls, &VideoControlBar::fullScreenToggled, this, &MyScreen::toggleFullScreen);
 
-    m_player->setAudioOutput(m_audio);
-    m_player->setVideoOutput(m_surface->videoSink());
+    m_playback->setVideoSink(m_surface->videoSink());
     connect(m_surface->videoSink(), &QVideoSink::subtitleTextChanged, this,
             &MyScreen::showSubtitle);
-    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-        if (error != QMediaPlayer::NoError) {
-            showFailed();
+    connect(m_playback, &LessonPlayback::stateChanged, this, &MyScreen::showState);
+    connect(m_playback->player(), &QMediaPlayer::playbackStateChanged, this, [this] {
+        showControls();
+        if (isPlaying()) {
+            restartControlsCountdown();
+        } else {
+            m_controlsTimer->stop();
         }
     });
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
-            [this](QMediaPlayer::MediaStatus status) {
-                if (status == QMediaPlayer::InvalidMedia) {
-                    showFailed();
-                }
-                keepDisplayAwakeWhilePlaying();
-            });
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this,
-            [this](QMediaPlayer::PlaybackState state) {
-                showControls();
-                if (state == QMediaPlayer::PlayingState) {
-                    restartControlsCountdown();
-                } else {
-                    m_controlsTimer->stop();
-                }
-                keepDisplayAwakeWhilePlaying();
-            });
-
-    // The address goes to the player as it came; playback starts once the media has loaded.
-    m_player->setSource(QUrl(m_url));
-    m_player->play();
-    if (m_url.isEmpty()) {
-        // Nothing will ever load, and the player reports nothing for an empty source.
-        showFailed();
-    }
+    showState();
     layOut();
 }
 
 MyScreen::~MyScreen() {
     // The window is left alone here: it may be half destroyed already. Whoever closes the panel
     // calls leaveFullScreen() first.
-    // Silence first, then free the media; the player goes before the outputs it is bound to.
-    m_keepAwake->setActive(false);
-    m_player->stop();
-    delete m_player;
-    m_player = nullptr;
+    // The sound stops now, before the surface it draws on goes.
+    delete m_playback;
+    m_playback = nullptr;
+}
+
+bool MyScreen::isPlaying() const {
+    return m_playback->player()->playbackState() == QMediaPlayer::PlayingState &&
+           !m_playback->hasFailed();
 }
 
 void MyScreen::setControlsHideDelay(int ms) {
@@ -175,8 +179,8 @@ bool MyScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_watchedWindow &&
         (event->type() == QEvent::Hide ||
          (event->type() == QEvent::WindowStateChange && m_watchedWindow->isMinimized())) &&
-        m_player->playbackState() == QMediaPlayer::PlayingState) {
-        m_player->pause();
+        m_playback->isPlayRequested()) {
+        m_playback->pause();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -187,7 +191,10 @@ void MyScreen::resizeEvent(QResizeEvent*) {
 
 void MyScreen::layOut() {
     m_surface->setGeometry(rect());
-    m_failedNotice->setGeometry(rect().adjusted(kSubtitleSide, 0, -kSubtitleSide, 0));
+    m_failedBox->setGeometry(rect().adjusted(kSubtitleSide, 0, -kSubtitleSide, 0));
+    m_loading->setGeometry(
+        QRect(QPoint(0, 0), QSize(kIndicatorSide, kIndicatorSide) * 2)
+            .translated(rect().center() - QPoint(kIndicatorSide, kIndicatorSide)));
     const int barHeight = m_controls->sizeHint().height();
     m_controls->setGeometry(0, height() - barHeight, width(), barHeight);
     const int textWidth = qMax(0, width() - 2 * kSubtitleSide);
@@ -204,24 +211,30 @@ void MyScreen::showSubtitle(const QString& text) {
     layOut();
 }
 
-void MyScreen::showFailed() {
-    if (m_failed) {
+void MyScreen::showState() {
+    const bool failed = m_playback->hasFailed();
+    m_loading->setVisible(m_playback->isWaiting());
+    if (m_loading->isVisible()) {
+        m_loading->raise();
+    }
+    if (failed == m_failedShown) {
         return;
     }
-    m_failed = true;
-    qCInfo(lcVideo).noquote() << "The video cannot be played:" << m_player->errorString();
-    m_failedNotice->show();
-    m_failedNotice->raise();
-    m_subtitle->hide();
-    showControls();
-    m_controlsTimer->stop();
-    keepDisplayAwakeWhilePlaying();
-}
-
-void MyScreen::keepDisplayAwakeWhilePlaying() {
-    // A failed item can still report the playing state; the end of the media stops the player.
-    m_keepAwake->setActive(m_player->playbackState() == QMediaPlayer::PlayingState && !m_failed &&
-                           m_player->mediaStatus() != QMediaPlayer::EndOfMedia);
+    m_failedShown = failed;
+    m_failedBox->setVisible(failed);
+    if (failed) {
+        m_failedBox->raise();
+        m_subtitle->hide();
+        showControls();
+        m_controlsTimer->stop();
+        // Keyboard users land on the way out.
+        if (hasFocus() || (window() != nullptr && window()->isActiveWindow())) {
+            m_tryAgain->setFocus(Qt::OtherFocusReason);
+        }
+    } else if (m_tryAgain->hasFocus()) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    m_controls->raise();
 }
 
 void MyScreen::showControls() {
@@ -233,13 +246,13 @@ void MyScreen::showControls() {
 }
 
 void MyScreen::restartControlsCountdown() {
-    if (m_player->playbackState() == QMediaPlayer::PlayingState && !m_failed) {
+    if (isPlaying()) {
         m_controlsTimer->start();
     }
 }
 
 void MyScreen::hideControlsIfIdle() {
-    if (m_failed || m_player->playbackState() != QMediaPlayer::PlayingState) {
+    if (!isPlaying()) {
         return;
     }
     // Not while the learner is using them.
@@ -273,22 +286,22 @@ bool MyScreen::handleKey(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Space:
         case Qt::Key_K:
-            togglePlayPause();
+            m_playback->togglePlayPause();
             break;
         case Qt::Key_Left:
-            seekBy(-kSeekStepMs);
+            m_playback->seekBy(-kSeekStepMs);
             break;
         case Qt::Key_Right:
-            seekBy(kSeekStepMs);
+            m_playback->seekBy(kSeekStepMs);
             break;
         case Qt::Key_Up:
-            changeVolume(kVolumeStep);
+            m_playback->changeVolume(kVolumeStep);
             break;
         case Qt::Key_Down:
-            changeVolume(-kVolumeStep);
+            m_playback->changeVolume(-kVolumeStep);
             break;
         case Qt::Key_M:
-            toggleMute();
+            m_playback->toggleMute();
             break;
         case Qt::Key_F:
             toggleFullScreen();
@@ -306,34 +319,6 @@ bool MyScreen::handleKey(QKeyEvent* event) {
     showControls();
     restartControlsCountdown();
     return true;
-}
-
-void MyScreen::togglePlayPause() {
-    if (m_player->playbackState() == QMediaPlayer::PlayingState) {
-        m_player->pause();
-    } else {
-        m_player->play();
-    }
-}
-
-void MyScreen::seekBy(qint64 deltaMs) {
-    qint64 target = qMax<qint64>(0, m_player->position() + deltaMs);
-    if (m_player->duration() > 0) {
-        target = qMin(target, m_player->duration());
-    }
-    m_player->setPosition(target);
-}
-
-void MyScreen::changeVolume(float delta) {
-    const float volume = qBound(0.0F, m_audio->volume() + delta, 1.0F);
-    m_audio->setVolume(volume);
-    if (delta > 0 && m_audio->isMuted()) {
-        m_audio->setMuted(false);
-    }
-}
-
-void MyScreen::toggleMute() {
-    m_audio->setMuted(!m_audio->isMuted());
 }
 
 bool MyScreen::isFullScreen() const {

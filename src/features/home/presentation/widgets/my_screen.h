@@ -1,28 +1,29 @@
 #pragma once
 
-#include <QMediaPlayer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-class DisplayInhibitor;
-class QAudioOutput;
+class CircularProgress;
+class LessonPlayback;
 class QKeyEvent;
 class QLabel;
+class QPushButton;
 class QTimer;
 class VideoControlBar;
 class VideoSurface;
 
-// The player panel: plays one media address, given unchanged, from the start as soon as it is
-// loaded. It owns one player for its whole life, bound to one video surface; destroying the
-// panel stops the sound at once and frees the media. Laid out left to right in every language.
+// The player panel: draws the playback of one media address, given unchanged, played from the
+// start as soon as it is loaded. It owns one playback object (the player, its reconnection and
+// the display-awake hold) for its whole life, bound to one video surface; destroying the panel
+// stops the sound at once and frees the media. Laid out left to right in every language.
 //
-// Over the picture: subtitles when the media has them, a "cannot play" notice when the media
-// fails, and the control bar, which hides after a few seconds without pointer movement while
-// the video plays.
+// Over the picture: subtitles when the media has them, a loading indicator while the media loads,
+// buffers or reconnects, a "cannot play" notice with a Try again button when it has failed, and
+// the control bar, which hides after a few seconds without pointer movement while the video plays.
 //
-// While the video plays (and only then) the display is kept awake. When the window is minimised
-// or hidden the video pauses, and it stays paused when the window comes back.
+// When the window is minimised or hidden the video pauses, and it stays paused when the window
+// comes back.
 class MyScreen : public QWidget {
     Q_OBJECT
 
@@ -37,23 +38,18 @@ public:
     static constexpr float kVolumeStep = 0.1F;
 
     QString url() const { return m_url; }
-    QMediaPlayer* player() const { return m_player; }
-    QAudioOutput* audioOutput() const { return m_audio; }
+    LessonPlayback* playback() const { return m_playback; }
     VideoSurface* surface() const { return m_surface; }
     VideoControlBar* controlBar() const { return m_controls; }
     QLabel* subtitleLabel() const { return m_subtitle; }
-    bool hasFailed() const { return m_failed; }
-    DisplayInhibitor* displayInhibitor() const { return m_keepAwake; }
+    CircularProgress* loadingIndicator() const { return m_loading; }
+    QPushButton* tryAgainButton() const { return m_tryAgain; }
     bool controlsShown() const;
 
     // The player's keyboard: Space/K play-pause, Left/Right seek 5 s, Up/Down volume, M mute,
     // F full screen, Escape leaves full screen. Returns false for keys it leaves to others.
     bool handleKey(QKeyEvent* event);
 
-    void togglePlayPause();
-    void seekBy(qint64 deltaMs);
-    void changeVolume(float delta);
-    void toggleMute();
     void toggleFullScreen();
     // Gives the window back its earlier state when the panel made it full screen.
     void leaveFullScreen();
@@ -71,22 +67,23 @@ private:
     void showControls();
     void restartControlsCountdown();
     void hideControlsIfIdle();
-    void showFailed();
+    void showState();
     void showSubtitle(const QString& text);
-    void keepDisplayAwakeWhilePlaying();
     void watchWindow();
+    bool isPlaying() const;
 
     QString m_url;
-    QMediaPlayer* m_player;
-    QAudioOutput* m_audio;
+    LessonPlayback* m_playback;
     VideoSurface* m_surface;
     QLabel* m_subtitle;
+    CircularProgress* m_loading;
+    QWidget* m_failedBox;
     QLabel* m_failedNotice;
+    QPushButton* m_tryAgain;
     VideoControlBar* m_controls;
     QTimer* m_controlsTimer;
-    DisplayInhibitor* m_keepAwake;
     QPointer<QWidget> m_watchedWindow;
-    bool m_failed = false;
+    bool m_failedShown = false;
     bool m_madeFullScreen = false;
     bool m_wasMaximized = false;
 };

@@ -1,5 +1,6 @@
 #include "features/home/presentation/widgets/video_control_bar.h"
 
+#include "core/helper/lesson_playback.h"
 #include "core/helper/localization.h"
 #include "features/home/presentation/widgets/player_icons.h"
 #include "features/home/presentation/widgets/video_seek_bar.h"
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMediaPlayer>
 #include <QMenu>
 #include <QPainter>
 #include <QSlider>
@@ -27,10 +29,9 @@ QString speedText(qreal speed) {
 
 }  // namespace
 
-VideoControlBar::VideoControlBar(QMediaPlayer* player, QAudioOutput* audio, QWidget* parent)
+VideoControlBar::VideoControlBar(LessonPlayback* playback, QWidget* parent)
     : QWidget(parent),
-      m_player(player),
-      m_audio(audio),
+      m_playback(playback),
       m_seek(new VideoSeekBar(this)),
       m_previous(makeButton(QStringLiteral("videoPrevious"))),
       m_play(makeButton(QStringLiteral("videoPlayPause"))),
@@ -94,7 +95,7 @@ VideoControlBar::VideoControlBar(QMediaPlayer* player, QAudioOutput* audio, QWid
         action->setData(speed);
         speeds->addAction(action);
         connect(action, &QAction::triggered, this,
-                [this, speed] { m_player->setPlaybackRate(speed); });
+                [this, speed] { m_playback->player()->setPlaybackRate(speed); });
     }
 
     auto* row = new QHBoxLayout;
@@ -117,32 +118,27 @@ VideoControlBar::VideoControlBar(QMediaPlayer* player, QAudioOutput* audio, QWid
     column->addWidget(m_seek);
     column->addLayout(row);
 
-    connect(m_seek, &VideoSeekBar::seekRequested, m_player, &QMediaPlayer::setPosition);
-    connect(m_previous, &QToolButton::clicked, this, [this] { m_player->setPosition(0); });
-    connect(m_play, &QToolButton::clicked, this, [this] {
-        if (m_player->playbackState() == QMediaPlayer::PlayingState) {
-            m_player->pause();
-        } else {
-            m_player->play();
-        }
-    });
-    connect(m_mute, &QToolButton::clicked, this,
-            [this] { m_audio->setMuted(!m_audio->isMuted()); });
-    connect(m_volume, &QSlider::valueChanged, this, [this](int value) {
-        m_audio->setVolume(static_cast<float>(value) / 100.0F);
-        if (value > 0 && m_audio->isMuted()) {
-            m_audio->setMuted(false);
+    QAudioOutput* audio = m_playback->audioOutput();
+    connect(m_seek, &VideoSeekBar::seekRequested, m_playback, &LessonPlayback::seekTo);
+    connect(m_previous, &QToolButton::clicked, this, [this] { m_playback->seekTo(0); });
+    connect(m_play, &QToolButton::clicked, m_playback, &LessonPlayback::togglePlayPause);
+    connect(m_mute, &QToolButton::clicked, m_playback, &LessonPlayback::toggleMute);
+    connect(m_volume, &QSlider::valueChanged, this, [audio](int value) {
+        audio->setVolume(static_cast<float>(value) / 100.0F);
+        if (value > 0 && audio->isMuted()) {
+            audio->setMuted(false);
         }
     });
     connect(m_fullScreen, &QToolButton::clicked, this, &VideoControlBar::fullScreenToggled);
 
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this,
-            &VideoControlBar::showPlaybackState);
-    connect(m_player, &QMediaPlayer::positionChanged, this, &VideoControlBar::showTime);
-    connect(m_player, &QMediaPlayer::durationChanged, this, &VideoControlBar::showTime);
-    connect(m_player, &QMediaPlayer::playbackRateChanged, this, &VideoControlBar::showSpeed);
-    connect(m_audio, &QAudioOutput::volumeChanged, this, &VideoControlBar::showVolume);
-    connect(m_audio, &QAudioOutput::mutedChanged, this, &VideoControlBar::showVolume);
+    connect(m_playback, &LessonPlayback::stateChanged, this, &VideoControlBar::showPlaybackState);
+    connect(m_playback, &LessonPlayback::positionChanged, this, &VideoControlBar::showTime);
+    connect(m_playback, &LessonPlayback::durationChanged, this, &VideoControlBar::showTime);
+    connect(m_playback, &LessonPlayback::bufferedChanged, this, &VideoControlBar::showBuffered);
+    connect(m_playback->player(), &QMediaPlayer::playbackRateChanged, this,
+            &VideoControlBar::showSpeed);
+    connect(audio, &QAudioOutput::volumeChanged, this, &VideoControlBar::showVolume);
+    connect(audio, &QAudioOutput::mutedChanged, this, &VideoControlBar::showVolume);
 
     showPlaybackState();
     showVolume();
@@ -188,7 +184,8 @@ void VideoControlBar::setFullScreen(bool fullScreen) {
 }
 
 void VideoControlBar::showPlaybackState() {
-    const bool playing = m_player->playbackState() == QMediaPlayer::PlayingState;
+    // What the student asked for: a failed or ended lesson offers play.
+    const bool playing = m_playback->isPlayRequested();
     const auto kind = playing ? PlayerIcons::Kind::Pause : PlayerIcons::Kind::Play;
     m_play->setIcon(PlayerIcons::icon(kind, kIconSide, Qt::white, devicePixelRatioF()));
     m_play->setToolTip(
@@ -207,31 +204,37 @@ void VideoControlBar::resizeEvent(QResizeEvent* event) {
 }
 
 void VideoControlBar::showVolume() {
-    const bool muted = m_audio->isMuted() || m_audio->volume() <= 0.0F;
+    const QAudioOutput* audio = m_playback->audioOutput();
+    const bool muted = audio->isMuted() || audio->volume() <= 0.0F;
     PlayerIcons::Kind kind = PlayerIcons::Kind::VolumeHigh;
     if (muted) {
         kind = PlayerIcons::Kind::VolumeMuted;
-    } else if (m_audio->volume() < 0.5F) {
+    } else if (audio->volume() < 0.5F) {
         kind = PlayerIcons::Kind::VolumeLow;
     }
     m_mute->setIcon(PlayerIcons::icon(kind, kIconSide, Qt::white, devicePixelRatioF()));
-    m_mute->setToolTip(Localization::text(m_audio->isMuted() ? QStringLiteral("video.unmute")
-                                                             : QStringLiteral("video.mute")));
+    m_mute->setToolTip(Localization::text(audio->isMuted() ? QStringLiteral("video.unmute")
+                                                           : QStringLiteral("video.mute")));
     m_mute->setAccessibleName(m_mute->toolTip());
     const QSignalBlocker quiet(m_volume);
-    m_volume->setValue(m_audio->isMuted() ? 0 : qRound(m_audio->volume() * 100.0F));
+    m_volume->setValue(audio->isMuted() ? 0 : qRound(audio->volume() * 100.0F));
 }
 
 void VideoControlBar::showTime() {
-    const qint64 duration = m_player->duration();
+    const qint64 duration = m_playback->duration();
     m_seek->setDuration(duration);
-    m_seek->setPosition(m_player->position());
-    m_time->setText(formatTime(m_player->position()) + QStringLiteral(" / ") +
+    m_seek->setPosition(m_playback->position());
+    m_time->setText(formatTime(m_playback->position()) + QStringLiteral(" / ") +
                     formatTime(duration));
+    showBuffered();
+}
+
+void VideoControlBar::showBuffered() {
+    m_seek->setBuffered(m_playback->bufferedRanges());
 }
 
 void VideoControlBar::showSpeed() {
-    const qreal rate = m_player->playbackRate();
+    const qreal rate = m_playback->player()->playbackRate();
     m_speed->setText(speedText(rate));
     m_speed->setAccessibleDescription(m_speed->text().remove(QChar(0x200E)).remove(QChar(0x200F)));
     for (QAction* action : m_speedMenu->actions()) {

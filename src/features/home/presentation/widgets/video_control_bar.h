@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QMediaPlayer>
 #include <QWidget>
 
-class QAudioOutput;
+class LessonPlayback;
 class QLabel;
 class QMenu;
 class QSlider;
@@ -12,14 +11,15 @@ class VideoSeekBar;
 
 // The player's controls over the bottom of the picture: the seek bar, then a row with previous,
 // play/pause, next, volume, position / duration, a gap, the playback speed and the full-screen
-// toggle. Always laid out left to right. It drives the player directly; full screen belongs to
-// the panel, so the toggle only asks for it. Too narrow for every control, it leaves out the volume
+// toggle. Always laid out left to right. It reads and drives the lesson's playback object; full
+// screen belongs to the panel, so the toggle only asks for it. The seek bar shows what the media
+// reports as buffered. Too narrow for every control, it leaves out the volume
 // slider (the mute button and the arrow keys still set the volume) so nothing overlaps.
 class VideoControlBar : public QWidget {
     Q_OBJECT
 
 public:
-    VideoControlBar(QMediaPlayer* player, QAudioOutput* audio, QWidget* parent = nullptr);
+    explicit VideoControlBar(LessonPlayback* playback, QWidget* parent = nullptr);
 
     static constexpr qreal kSpeeds[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
 
@@ -52,9 +52,9 @@ private:
     void showVolume();
     void showTime();
     void showSpeed();
+    void showBuffered();
 
-    QMediaPlayer* m_player;
-    QAudioOutput* m_audio;
+    LessonPlayback* m_playback;
     VideoSeekBar* m_seek;
     QToolButton* m_previous;
     QToolButton* m_play;

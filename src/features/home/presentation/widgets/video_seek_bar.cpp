@@ -30,6 +30,13 @@ void VideoSeekBar::setPosition(qint64 ms) {
     update();
 }
 
+void VideoSeekBar::setBuffered(const QList<QPair<qint64, qint64>>& ranges) {
+    if (ranges != m_buffered) {
+        m_buffered = ranges;
+        update();
+    }
+}
+
 qint64 VideoSeekBar::shownPosition() const {
     return m_dragging ? m_dragPosition : m_position;
 }
@@ -56,6 +63,16 @@ void VideoSeekBar::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(255, 255, 255, 90));
     painter.drawRoundedRect(line, kTrackHeight / 2, kTrackHeight / 2);
+    if (m_duration > 0) {
+        painter.setBrush(QColor(255, 255, 255, 160));
+        for (const auto& [start, end] : m_buffered) {
+            const qreal from = qBound<qreal>(0, static_cast<qreal>(start) / m_duration, 1);
+            const qreal to = qBound<qreal>(0, static_cast<qreal>(end) / m_duration, 1);
+            painter.drawRoundedRect(QRectF(line.left() + line.width() * from, line.top(),
+                                           line.width() * (to - from), line.height()),
+                                    kTrackHeight / 2, kTrackHeight / 2);
+        }
+    }
     qreal fraction = 0;
     if (m_duration > 0) {
         fraction = qBound<qreal>(0, static_cast<qreal>(shownPosition()) / m_duration, 1);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
+#include <QPair>
 #include <QWidget>
 
 // The player's seek bar: a thin track whose played part is red, with a knob at the position. A
 // press or a drag anywhere on it asks for that position; while the pointer is down the bar shows
-// where it is, not the player's position. Always left to right.
+// where it is, not the player's position. The stretches held in memory, where the media says
+// which, are drawn lighter than the rest of the track. Always left to right.
 class VideoSeekBar : public QWidget {
     Q_OBJECT
 
@@ -16,6 +19,9 @@ public:
 
     void setDuration(qint64 ms);
     void setPosition(qint64 ms);
+    // Buffered stretches, start and end in ms.
+    void setBuffered(const QList<QPair<qint64, qint64>>& ranges);
+    const QList<QPair<qint64, qint64>>& buffered() const { return m_buffered; }
     qint64 duration() const { return m_duration; }
     // The position drawn: the dragged one while the pointer is down.
     qint64 shownPosition() const;
@@ -36,6 +42,7 @@ private:
     qint64 positionAt(qreal x) const;
     QRectF track() const;
 
+    QList<QPair<qint64, qint64>> m_buffered;
     qint64 m_duration = 0;
     qint64 m_position = 0;
     qint64 m_dragPosition = 0;

@@ -1,0 +1,169 @@
+#include "core/helper/display_inhibitor.h"
+#include "core/helper/lesson_playback.h"
+#include "core/helper/localization.h"
+#include "core/helper/media_facility.h"
+#include "core/shared/widgets/circular_progress.h"
+#include "core/style/app_size.h"
+#include "features/home/presentation/widgets/my_screen.h"
+#include "features/home/presentation/widgets/video_control_bar.h"
+#include "features/home/presentation/widgets/video_surface.h"
+#include "support/lesson_video_fixture.h"
+#include "support/test_state.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+// A lesson over a network that drops, stalls and crawls: the fake service really cuts, refuses and
+// throttles the video file, and the real media stack plays it.
+class VideoRecoveryTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        TestState::prepareApplication();
+        if (!LessonVideoFixture::mediaAvailable()) {
+            QSKIP("No media backend: GStreamer and Qt's GStreamer plugin are not installed here.");
+        }
+    }
+    void init() {
+        m_video = std::make_unique<LessonVideoFixture>();
+        m_bytesBefore = MediaFacility::bytesReceived();
+        AppSize::setWindowSizeForTests(QSizeF(375, 768));
+        // Short pauses and a short minute, so a whole outage fits in a test.
+        LessonPlayback::setScheduleForTests({200ms, 4s, 3s});
+    }
+    void cleanup() { m_video.reset(); }
+
+    void aLessonCutAtAThirdAndBackFiveSecondsLaterPlaysToTheEnd() {
+        scriptCutAtAThird();
+        QVERIFY(m_video->open(QSize(1280, 720)));
+        LessonPlayback* playback = m_video->panel()->playback();
+        QSignalSpy recovered(playback, &LessonPlayback::recovered);
+        QVERIFY(waitForTheCut());
+        // Long enough for the stream to starve: the pauses are short, the outage is not.
+        LessonPlayback::setScheduleForTests({200ms, 20s, 3s});
+        m_video->fake().service().refuseConnections(5s);
+        throttleLesson(kPace);
+
+        QTRY_VERIFY_WITH_TIMEOUT(playback->isReconnecting(), 15000);
+        QTRY_VERIFY(m_video->panel()->loadingIndicator()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(playback->hasEnded(), 40000);
+        QCOMPARE(recovered.size(), 1);
+        QVERIFY(!playback->hasFailed());
+        QVERIFY(!m_video->panel()->loadingIndicator()->isVisible());
+        expectNoNewRecordOrReport();
+    }
+
+    void aLessonThatNeverComesBackOffersTryAgainWhichPlaysOnFromThePositionReached() {
+        scriptCutAtAThird();
+        QVERIFY(m_video->open(QSize(1280, 720)));
+        MyScreen* panel = m_video->panel();
+        LessonPlayback* playback = panel->playback();
+        QVERIFY(waitForTheCut());
+        // Every new connection is dropped unanswered, and the open ones go too.
+        ScriptedReply dropped;
+        dropped.dropConnection = true;
+        m_video->fake().service().script(QStringLiteral("storage"), dropped);
+        m_video->fake().service().refuseConnections(100ms);
+
+        QTRY_VERIFY_WITH_TIMEOUT(playback->hasFailed(), 30000);
+        QTRY_VERIFY(panel->findChild<QLabel*>(QStringLiteral("videoFailed"))->isVisible());
+        QPushButton* tryAgain = panel->tryAgainButton();
+        QVERIFY(tryAgain->isVisible());
+        QVERIFY(!tryAgain->accessibleName().isEmpty());
+        QVERIFY(tryAgain->focusPolicy() & Qt::TabFocus);
+        QVERIFY(!panel->loadingIndicator()->isVisible());
+        // Nothing plays, and the control says so.
+        QCOMPARE(panel->controlBar()->playButton()->accessibleName(),
+                 Localization::text(QStringLiteral("video.play")));
+        QVERIFY(!playback->displayInhibitor()->isActive());
+        const qint64 reached = playback->position();
+
+        m_video->fake().service().unscript(QStringLiteral("storage"));
+        tryAgain->setFocus();
+        QTest::keyClick(tryAgain, Qt::Key_Space);
+        QTRY_VERIFY(!tryAgain->isVisible());
+        QVERIFY(!playback->hasFailed());
+        QVERIFY(playback->position() >= reached);
+        QTRY_VERIFY_WITH_TIMEOUT(playback->hasEnded(), 30000);
+        expectNoNewRecordOrReport();
+    }
+
+    void aSlowLessonShowsTheIndicatorUntilItsFirstPicture() {
+        throttleLesson(12000);
+        QVERIFY(m_video->open(QSize(1280, 720)));
+        MyScreen* panel = m_video->panel();
+        CircularProgress* indicator = panel->loadingIndicator();
+        QTRY_VERIFY(indicator->isVisible());
+        QVERIFY(!indicator->accessibleName().isEmpty());
+        QCOMPARE(panel->surface()->framesReceived(), 0);
+        QTest::qWait(1500);
+        // Still nothing to show after a while: still the indicator, no failure.
+        if (panel->surface()->framesReceived() == 0) {
+            QVERIFY(indicator->isVisible());
+        }
+        QVERIFY(!panel->playback()->hasFailed());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->surface()->framesReceived() > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!indicator->isVisible(), 30000);
+        // Slow is not broken: the stream was never given up or reopened.
+        QVERIFY(!panel->playback()->hasFailed());
+        QCOMPARE(m_video->fake().requestsTo(QStringLiteral("/storage/videos/lesson.webm")).size(),
+                 1);
+    }
+
+private:
+    static constexpr qint64 kLessonSeconds = 6;
+    // The committed demo video, next to the service's data file.
+    static qint64 lessonBytes() {
+        return QFileInfo(QFileInfo(QStringLiteral(ORVANE_DEMO_DATA_FILE)).dir(),
+                         QStringLiteral("storage/videos/lesson.webm"))
+            .size();
+    }
+    static inline const qint64 kLessonBytes = lessonBytes();
+
+    // A little faster than the lesson plays.
+    static inline const qint64 kPace = kLessonBytes * 12 / 10 / kLessonSeconds;
+
+    // Sends the lesson at that pace and cuts the connection a third of the way into the file.
+    void scriptCutAtAThird() {
+        ScriptedReply cut;
+        cut.bytesPerSecond = kPace;
+        cut.closeAfterBodyBytes = kLessonBytes / 3;
+        m_video->fake().service().script(QStringLiteral("storage"), cut);
+    }
+    // Whether the player has had that third.
+    bool waitForTheCut() {
+        return QTest::qWaitFor(
+            [this] {
+                return MediaFacility::bytesReceived() - m_bytesBefore >= quint64(kLessonBytes / 3);
+            },
+            20000);
+    }
+
+    void throttleLesson(qint64 bytesPerSecond) {
+        ScriptedReply slow;
+        slow.bytesPerSecond = bytesPerSecond;
+        m_video->fake().service().script(QStringLiteral("storage"), slow);
+    }
+
+    void expectNoNewRecordOrReport() {
+        QCOMPARE(m_video->fake()
+                     .requestsTo(QStringLiteral("/api/v1/materials/lesson/video/1001"))
+                     .size(),
+                 1);
+        QCOMPARE(m_video->fake().requestsTo(QStringLiteral("/api/v1/lessons/progress")).size(), 0);
+    }
+
+    std::unique_ptr<LessonVideoFixture> m_video;
+    quint64 m_bytesBefore = 0;
+};
+
+QTEST_MAIN(VideoRecoveryTest)
+#include "video_recovery_test.moc"
