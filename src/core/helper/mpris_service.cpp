@@ -120,8 +120,9 @@ void MprisService::setPlayer(QMediaPlayer* player) {
         connect(player, &QMediaPlayer::seekableChanged, this,
                 [this] { announcePlayer({QStringLiteral("CanSeek")}); });
         if (QAudioOutput* audio = player->audioOutput()) {
-            connect(audio, &QAudioOutput::volumeChanged, this,
-                    [this] { announcePlayer({QStringLiteral("Volume")}); });
+            const auto volume = [this] { announcePlayer({QStringLiteral("Volume")}); };
+            connect(audio, &QAudioOutput::volumeChanged, this, volume);
+            connect(audio, &QAudioOutput::mutedChanged, this, volume);
         }
         // A player that goes first leaves the controls with nothing to act on.
         connect(player, &QObject::destroyed, this, [this] {
@@ -231,13 +232,24 @@ double MprisService::volume() const {
     if (!m_player || m_player->audioOutput() == nullptr) {
         return 1.0;
     }
-    return m_player->audioOutput()->volume();
+    // What is heard: nothing while muted.
+    const QAudioOutput* audio = m_player->audioOutput();
+    return audio->isMuted() ? 0.0 : audio->volume();
 }
 
 void MprisService::setVolume(double volume) {
-    if (m_player && m_player->audioOutput() != nullptr) {
-        m_player->audioOutput()->setVolume(static_cast<float>(qBound(0.0, volume, 1.0)));
+    if (!m_player || m_player->audioOutput() == nullptr) {
+        return;
     }
+    QAudioOutput* audio = m_player->audioOutput();
+    // Silence mutes and keeps the level, so that unmuting gives the sound back; any other volume
+    // is heard at once, unmuting as the volume slider does.
+    if (volume <= 0) {
+        audio->setMuted(true);
+        return;
+    }
+    audio->setVolume(static_cast<float>(qMin(volume, 1.0)));
+    audio->setMuted(false);
 }
 
 bool MprisService::canSeek() const {
