@@ -1,5 +1,7 @@
 #include "my_app.h"
 
+#include "my_app_accessible.h"
+
 #include "app_routes.h"
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
@@ -22,6 +24,7 @@
 MyApp::MyApp(QWidget* parent) : QWidget(parent), m_toastHost(nullptr), m_navigator(nullptr) {
     setObjectName(QStringLiteral("myApp"));
     setWindowTitle(QStringLiteral("Orvane"));
+    MyAppAccessible::install();
     // Where the window was last time, or the first placement.
     const auto* geometry = new WindowGeometry(this);
     setLayoutDirection(Localization::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);

@@ -14,8 +14,12 @@
 #include "features/home/presentation/widgets/catalogue_grid.h"
 #include "features/home/presentation/widgets/catalogue_list.h"
 #include "features/home/presentation/widgets/home_header.h"
+#include "features/home/presentation/widgets/my_screen.h"
 #include "features/home/presentation/widgets/profile_row.h"
+#include "features/home/presentation/widgets/video_control_bar.h"
+#include "features/home/presentation/widgets/video_seek_bar.h"
 #include "features/intro/presentation/onboarding/screens/onboarding_screen.h"
+#include "my_app.h"
 #include "support/await_task.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/fake_service.h"
@@ -28,6 +32,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -137,8 +142,17 @@ private Q_SLOTS:
         grids.last()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(grids.last(), Qt::Key_Return);
         QTRY_VERIFY(qobject_cast<WindowsVideoScreen*>(m_navigator->currentScreen()));
+        auto* video = qobject_cast<WindowsVideoScreen*>(m_navigator->currentScreen());
+        QTRY_VERIFY(video->playerPanel() != nullptr);
         settle();
-        check(QStringLiteral("video"), 1);
+        // The back control, the seek bar and the player's buttons (not the next one, which has
+        // nothing to go to); the video box reads left to right in every language.
+        check(QStringLiteral("video"), 7, Qt::LeftToRight);
+        const QWidget* seekBar = video->playerPanel()->controlBar()->seekBar();
+        QAccessibleInterface* slider = accessibleOf(const_cast<QWidget*>(seekBar));
+        QCOMPARE(slider->role(), QAccessible::Slider);
+        QVERIFY(slider->valueInterface() != nullptr);
+        QVERIFY(!slider->text(QAccessible::Value).isEmpty());
 
         // Back up with Escape: each time the card that opened the screen has the focus again.
         for (qsizetype level = grids.size() - 1; level >= 0; --level) {
@@ -299,6 +313,17 @@ private Q_SLOTS:
         }
     }
 
+    // The application window is a frame to assistive technology, named as its title says.
+    void theWindowIsAFrame() {
+        TestState::startLocal(QByteArrayLiteral("{\"first_use\":false}"));
+        MyApp app;
+        QAccessibleInterface* window = accessibleOf(&app);
+        QVERIFY(window);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Orvane"));
+        QVERIFY(window->childCount() > 0);
+    }
+
 private:
     void start(const QString& locale) {
         m_fake = std::make_unique<FakeService>();
@@ -382,9 +407,13 @@ private:
         }
     }
 
-    // Walks the screen on top with Tab and reads its accessibility tree.
-    void check(const QString& screen, int expectedStops) {
-        walkTab(screen, expectedStops);
+    // Walks the screen on top with Tab and reads its accessibility tree. Its rows read in the
+    // display language's direction unless `reading` says otherwise.
+    void check(const QString& screen, int expectedStops,
+               std::optional<Qt::LayoutDirection> reading = std::nullopt) {
+        walkTab(
+            screen, expectedStops,
+            reading.value_or(Localization::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight));
         readTree(screen);
     }
 
@@ -407,8 +436,8 @@ private:
         QVERIFY2(showsFocus(stop), qPrintable(what + " shows no focus"));
     }
 
-    void walkTab(const QString& screen, int expectedStops) {
-        const bool rtl = Localization::isRightToLeft();
+    void walkTab(const QString& screen, int expectedStops, Qt::LayoutDirection reading) {
+        const bool rtl = reading == Qt::RightToLeft;
         QList<QWidget*> stops;
         // Where the screen put the focus when it opened (after a key press) shows it already.
         QWidget* first = QApplication::focusWidget();
@@ -477,9 +506,6 @@ private:
         }
         for (QAccessibleInterface* node : nodes) {
             const QAccessible::State state = node->state();
-            if (state.invisible) {
-                continue;
-            }
             auto* widget = qobject_cast<QWidget*>(node->object());
             if (widget == nullptr && node->parent() != nullptr) {
                 widget = qobject_cast<QWidget*>(node->parent()->object());
@@ -487,9 +513,14 @@ private:
             const QString what = screen + QStringLiteral(": ") +
                                  (widget != nullptr ? describe(widget) : QStringLiteral("?")) +
                                  QStringLiteral(" role %1").arg(node->role());
-            if (QWidget* page = widget != nullptr ? pageOf(widget) : nullptr) {
-                QVERIFY2(shownPages.contains(page),
-                         qPrintable(what + " of a covered screen is shown"));
+            QWidget* page = widget != nullptr ? pageOf(widget) : nullptr;
+            if (page != nullptr && !shownPages.contains(page)) {
+                QVERIFY2(state.invisible, qPrintable(what + " of a covered screen is shown"));
+                QVERIFY2(!state.focusable,
+                         qPrintable(what + " of a covered screen can take the focus"));
+            }
+            if (state.invisible) {
+                continue;
             }
             if (state.focusable || acts(node)) {
                 QVERIFY2(!node->text(QAccessible::Name).trimmed().isEmpty(),

@@ -122,8 +122,9 @@ void MprisService::setPlayback(LessonPlayback* playback) {
                 [this] { announcePlayer({QStringLiteral("Metadata")}); });
         connect(player, &QMediaPlayer::seekableChanged, this,
                 [this] { announcePlayer({QStringLiteral("CanSeek")}); });
-        connect(playback->audioOutput(), &QAudioOutput::volumeChanged, this,
-                [this] { announcePlayer({QStringLiteral("Volume")}); });
+        const auto volume = [this] { announcePlayer({QStringLiteral("Volume")}); };
+        connect(playback->audioOutput(), &QAudioOutput::volumeChanged, this, volume);
+        connect(playback->audioOutput(), &QAudioOutput::mutedChanged, this, volume);
         // A lesson that goes first leaves the controls with nothing to act on.
         connect(playback, &QObject::destroyed, this, [this] {
             announcePlayer({QStringLiteral("PlaybackStatus"), QStringLiteral("CanPlay"),
@@ -235,13 +236,24 @@ double MprisService::volume() const {
     if (!m_playback) {
         return 1.0;
     }
-    return m_playback->audioOutput()->volume();
+    // What is heard: nothing while muted.
+    const QAudioOutput* audio = m_playback->audioOutput();
+    return audio->isMuted() ? 0.0 : audio->volume();
 }
 
 void MprisService::setVolume(double volume) {
-    if (m_playback) {
-        m_playback->audioOutput()->setVolume(static_cast<float>(qBound(0.0, volume, 1.0)));
+    if (!m_playback) {
+        return;
     }
+    QAudioOutput* audio = m_playback->audioOutput();
+    // Silence mutes and keeps the level, so that unmuting gives the sound back; any other volume
+    // is heard at once, unmuting as the volume slider does.
+    if (volume <= 0) {
+        audio->setMuted(true);
+        return;
+    }
+    audio->setVolume(static_cast<float>(qMin(volume, 1.0)));
+    audio->setMuted(false);
 }
 
 bool MprisService::canSeek() const {

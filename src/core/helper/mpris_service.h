@@ -59,7 +59,9 @@ public:
     void setRate(qreal rate);
     qreal minimumRate() const;
     qreal maximumRate() const;
+    // The volume heard: 0 while muted.
     double volume() const;
+    // Above 0: that volume, unmuted. 0 or below: muted, the volume kept for unmuting.
     void setVolume(double volume);
     bool hasPlayer() const;
     bool canSeek() const;

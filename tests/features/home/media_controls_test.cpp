@@ -3,6 +3,7 @@
 #include "support/lesson_video_fixture.h"
 #include "support/test_state.h"
 
+#include <QAudioOutput>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -141,6 +142,43 @@ private Q_SLOTS:
         const qint64 offset = target > 3000 ? -3000 : 3000;
         QVERIFY(callPlayer(QStringLiteral("Seek"), {qlonglong(offset * 1000)}));
         QTRY_VERIFY(qAbs(player->position() - (target + offset)) < 300);
+    }
+
+    // Media controls show the volume heard: 0 while muted. Setting a volume unmutes; setting 0
+    // mutes and keeps the level for unmuting.
+    void volumeFollowsMute() {
+        QVERIFY(m_video->openPlaying(QSize(1280, 720)));
+        QAudioOutput* audio = m_video->panel()->playback()->audioOutput();
+        audio->setVolume(0.5F);
+        QCOMPARE(get(kPlayer, QStringLiteral("Volume")).toDouble(), 0.5);
+
+        QTest::keyClick(m_video->screen(), Qt::Key_M);
+        QVERIFY(audio->isMuted());
+        QCOMPARE(get(kPlayer, QStringLiteral("Volume")).toDouble(), 0.0);
+        QTRY_VERIFY(announced(QStringLiteral("Volume"), 0.0));
+
+        m_changes.clear();
+        QVERIFY(setPlayerProperty(QStringLiteral("Volume"), 0.25));
+        QTRY_VERIFY(!audio->isMuted());
+        QCOMPARE(audio->volume(), 0.25F);
+        QCOMPARE(get(kPlayer, QStringLiteral("Volume")).toDouble(), 0.25);
+        QTRY_VERIFY(announced(QStringLiteral("Volume"), 0.25));
+
+        // Changing the volume while heard does not touch the mute.
+        QVERIFY(setPlayerProperty(QStringLiteral("Volume"), 0.75));
+        QTRY_COMPARE(audio->volume(), 0.75F);
+        QVERIFY(!audio->isMuted());
+
+        m_changes.clear();
+        QVERIFY(setPlayerProperty(QStringLiteral("Volume"), 0.0));
+        QTRY_VERIFY(audio->isMuted());
+        QCOMPARE(audio->volume(), 0.75F);
+        QCOMPARE(get(kPlayer, QStringLiteral("Volume")).toDouble(), 0.0);
+        QTRY_VERIFY(announced(QStringLiteral("Volume"), 0.0));
+        // Unmuted from the player, the level comes back, to the controls as well.
+        QTest::keyClick(m_video->screen(), Qt::Key_M);
+        QVERIFY(!audio->isMuted());
+        QCOMPARE(get(kPlayer, QStringLiteral("Volume")).toDouble(), 0.75);
     }
 
     void raiseBringsAMinimisedWindowBack() {

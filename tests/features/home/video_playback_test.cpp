@@ -1,17 +1,22 @@
 #include "core/helper/lesson_playback.h"
 #include "core/helper/media_facility.h"
+#include "core/helper/spoken_duration.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/style/app_size.h"
 #include "features/home/presentation/controllers/home_cubit.h"
 #include "features/home/presentation/screens/windows_video_screen.h"
 #include "features/home/presentation/widgets/my_screen.h"
 #include "features/home/presentation/widgets/video_control_bar.h"
+#include "features/home/presentation/widgets/video_seek_bar.h"
 #include "features/home/presentation/widgets/video_surface.h"
 #include "support/await_task.h"
 #include "support/fake_service.h"
 #include "support/paint_counter.h"
 #include "support/test_state.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QApplication>
 #include <QAudioOutput>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #define QJ(text) TestState::json(text)
 
@@ -46,6 +52,7 @@ private Q_SLOTS:
         awaitTask(CacheHelper::save(QStringLiteral("token"), std::move(token)));
     }
     void cleanup() {
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         m_screen.reset();
         TestState::reset();
         m_fake.reset();
@@ -110,6 +117,128 @@ private Q_SLOTS:
         // Escape outside full screen is left to the navigator (back).
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QVERIFY(!m_panel->handleKey(&escape));
+    }
+
+    // Tab reaches the seek bar and the buttons, left to right in either direction of the program,
+    // each with a visible ring; Tab brings hidden controls back; the player's keys keep working
+    // while a control has the focus, and the controls stay while it does.
+    void tabWalksTheControlsAndBringsThemBack_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("right to left") << Qt::RightToLeft;
+        QTest::newRow("left to right") << Qt::LeftToRight;
+    }
+    void tabWalksTheControlsAndBringsThemBack() {
+        QFETCH(Qt::LayoutDirection, direction);
+        QGuiApplication::setLayoutDirection(direction);
+        openPlaying(QSize(1280, 720));
+        m_screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_screen.get()));
+        VideoControlBar* bar = m_panel->controlBar();
+        // The demo lesson lasts 6 s: from its start, however slow the machine was to get here.
+        m_panel->playback()->seekTo(0);
+        m_panel->playback()->play();
+        QTRY_COMPARE(m_player->playbackState(), QMediaPlayer::PlayingState);
+        m_panel->setControlsHideDelay(300);
+        m_screen->setFocus(Qt::OtherFocusReason);
+        QTest::mouseMove(m_screen.get(), QPoint(600, 300));
+        QTRY_VERIFY(!m_panel->controlsShown());
+
+        QTest::keyClick(m_screen.get(), Qt::Key_Tab);
+        QVERIFY(m_panel->controlsShown());
+        QCOMPARE(QApplication::focusWidget(), bar->seekBar());
+        // Space is the player's here: it pauses, and the controls stay for the walk.
+        QTest::keyClick(bar->seekBar(), Qt::Key_Space);
+        QTRY_COMPARE(m_player->playbackState(), QMediaPlayer::PausedState);
+
+        const QList<QWidget*> stops{bar->seekBar(),     bar->previousButton(),
+                                    bar->playButton(),  bar->muteButton(),
+                                    bar->speedButton(), bar->fullScreenButton()};
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            QWidget* stop = stops[i];
+            if (i > 0) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), stop);
+                if (i > 1) {
+                    QVERIFY(stop->mapTo(bar, QPoint()).x() >
+                            stops[i - 1]->mapTo(bar, QPoint()).x());
+                }
+            }
+            QVERIFY2(!QAccessible::queryAccessibleInterface(stop)
+                          ->text(QAccessible::Name)
+                          .trimmed()
+                          .isEmpty(),
+                     qPrintable(stop->objectName() + " has no name"));
+            const QImage focused = stop->grab().toImage();
+            stop->clearFocus();
+            const QImage unfocused = stop->grab().toImage();
+            stop->setFocus(Qt::TabFocusReason);
+            QVERIFY2(focused != unfocused, qPrintable(stop->objectName() + " shows no focus"));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), bar->speedButton());
+
+        // Return on the play button plays again; playing with the keyboard on a control, the
+        // controls stay.
+        m_panel->playback()->seekTo(0);
+        bar->playButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bar->playButton(), Qt::Key_Return);
+        QTRY_COMPARE(m_player->playbackState(), QMediaPlayer::PlayingState);
+        QTest::qWait(800);
+        QVERIFY(m_panel->controlsShown());
+
+        // A click on the picture takes the keyboard from them; they hide, and Shift+Tab brings
+        // them back on their last stop.
+        QTest::mouseClick(m_panel->surface(), Qt::LeftButton, {}, m_panel->rect().center());
+        QCOMPARE(QApplication::focusWidget(), m_panel.data());
+        QTRY_VERIFY(!m_panel->controlsShown());
+        QTest::keyClick(m_panel.data(), Qt::Key_Backtab);
+        QVERIFY(m_panel->controlsShown());
+        QCOMPARE(QApplication::focusWidget(), bar->fullScreenButton());
+
+        // On a button the arrows are the player's: volume and seeking; the focus stays.
+        bar->playButton()->setFocus(Qt::TabFocusReason);
+        m_panel->playback()->audioOutput()->setVolume(0.5F);
+        QTest::keyClick(bar->playButton(), Qt::Key_Down);
+        QCOMPARE(qRound(m_panel->playback()->audioOutput()->volume() * 100), 40);
+        const qint64 before = m_player->position();
+        QTest::keyClick(bar->playButton(), Qt::Key_Right);
+        QTRY_VERIFY(m_player->position() >= qMin(before + 4000, m_player->duration() - 500));
+        QCOMPARE(QApplication::focusWidget(), bar->playButton());
+        // On the seek bar Home goes back to the start, and the player's letters still work.
+        bar->seekBar()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bar->seekBar(), Qt::Key_Home);
+        QTRY_VERIFY(m_player->position() < 1500);
+        QTest::keyClick(bar->seekBar(), Qt::Key_M);
+        QVERIFY(m_panel->playback()->audioOutput()->isMuted());
+        QCOMPARE(QApplication::focusWidget(), bar->seekBar());
+    }
+
+    // The seek bar is a slider to assistive technology, its value the position and the duration
+    // in words; setting the value seeks.
+    void seekBarIsASliderWithItsValueInWords() {
+        openPlaying(QSize(1280, 720));
+        m_player->pause();
+        QTRY_COMPARE(m_player->playbackState(), QMediaPlayer::PausedState);
+        QTRY_VERIFY(m_player->duration() > 5000);
+        VideoSeekBar* seek = m_panel->controlBar()->seekBar();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(seek);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::Slider);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("موضع التشغيل"));
+        QVERIFY(face->state().focusable);
+        QAccessibleValueInterface* value = face->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->minimumValue().toDouble(), 0.0);
+        QCOMPARE(value->maximumValue().toDouble(), 6.0);
+
+        value->setCurrentValue(3.0);
+        QTRY_VERIFY(qAbs(m_player->position() - 3000) < 300);
+        QTRY_VERIFY(qAbs(value->currentValue().toDouble() - 3.0) <= 1.0);
+        // The demo lesson lasts 6 s; its Arabic words take the plural of 3 to 10.
+        const QString spoken = face->text(QAccessible::Value);
+        QVERIFY2(spoken.endsWith(QStringLiteral(" من 6 ثوانٍ")), qPrintable(spoken));
+        QVERIFY2(spoken.startsWith(SpokenDuration::text(seek->shownPosition())),
+                 qPrintable(spoken));
     }
 
     void controlsHideWhilePlayingAndComeBackWithThePointer() {

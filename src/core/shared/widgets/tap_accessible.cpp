@@ -34,6 +34,8 @@ QString TapAccessible::text(QAccessible::Text kind) const {
 QAccessible::State TapAccessible::state() const {
     QAccessible::State state = QAccessibleWidget::state();
     state.busy = target()->isBusy();
+    // Hidden (on a covered screen, say), it cannot take the focus.
+    state.focusable = state.focusable && !state.invisible;
     return state;
 }
 

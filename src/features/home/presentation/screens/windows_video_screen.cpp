@@ -14,6 +14,7 @@
 #include "features/home/presentation/widgets/video_control_bar.h"
 #include "features/repositories.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -382,6 +383,16 @@ void WindowsVideoScreen::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool WindowsVideoScreen::focusNextPrevChild(bool next) {
+    // From the screen itself (its keyboard keeper), Tab brings the player's hidden controls back.
+    MyScreen* panel = playerPanel();
+    if (panel != nullptr && !m_closed && QApplication::focusWidget() == this &&
+        panel->revealControls(next)) {
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void WindowsVideoScreen::closeScreen(bool releasePanelNow) {

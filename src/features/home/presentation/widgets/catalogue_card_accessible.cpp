@@ -42,7 +42,6 @@ QAccessible::State CatalogueCardAccessible::state() const {
         state.invalid = true;
         return state;
     }
-    state.focusable = true;
     const CatalogueGridModel* model = m_grid->gridModel();
     state.focused = m_grid->hasFocus() && m_grid->currentIndex() == model->indexOf(m_record);
     // A card of a grid that is not shown (a screen covered by another), or scrolled out of view,
@@ -51,7 +50,11 @@ QAccessible::State CatalogueCardAccessible::state() const {
     if (!m_grid->isVisible()) {
         state.invisible = true;
         state.offscreen = true;
-    } else if (!m_grid->viewport()->rect().intersects(card)) {
+        return state;
+    }
+    // Only a shown card can take the focus.
+    state.focusable = true;
+    if (!m_grid->viewport()->rect().intersects(card)) {
         state.offscreen = true;
     }
     return state;

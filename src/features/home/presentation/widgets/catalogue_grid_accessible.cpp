@@ -68,6 +68,13 @@ QAccessibleInterface* CatalogueGridAccessible::focusChild() const {
     return record >= 0 ? child(static_cast<int>(record)) : nullptr;
 }
 
+QAccessible::State CatalogueGridAccessible::state() const {
+    QAccessible::State state = QAccessibleWidget::state();
+    // Hidden (on a covered screen), it cannot take the focus.
+    state.focusable = state.focusable && !state.invisible;
+    return state;
+}
+
 void CatalogueGridAccessible::install() {
     static const bool installed = [] {
         QAccessible::installFactory(&gridFactory);

@@ -18,6 +18,7 @@ public:
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
     QAccessibleInterface* focusChild() const override;
+    QAccessible::State state() const override;
 
     // Registers the factory once; every grid calls it when it is made.
     static void install();

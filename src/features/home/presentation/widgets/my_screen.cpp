@@ -4,9 +4,10 @@
 #include "core/helper/localization.h"
 #include "core/shared/widgets/circular_progress.h"
 #include "features/home/presentation/widgets/video_control_bar.h"
+#include "features/home/presentation/widgets/video_seek_bar.h"
 #include "features/home/presentation/widgets/video_surface.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -53,6 +54,9 @@ MyScreen::MyScreen(QString url, QWidget* parent)
     setObjectName(QStringLiteral("myScreen"));
     setLayoutDirection(Qt::LeftToRight);
     setAutoFillBackground(true);
+    // A click on the picture gives the panel the keyboard, for its keys and for Tab.
+    setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(Localization::text(QStringLiteral("video.screen")));
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
@@ -255,8 +259,10 @@ void MyScreen::hideControlsIfIdle() {
     if (!isPlaying()) {
         return;
     }
-    // Not while the learner is using them.
-    if (m_controls->underMouse() || m_controls->speedMenu()->isVisible()) {
+    // Not while the learner is using them: pointing at them, in the speed menu, or with the
+    // keyboard on one of them (hiding it would lose the keyboard's place).
+    if (m_controls->underMouse() || m_controls->speedMenu()->isVisible() ||
+        m_controls->isAncestorOf(QApplication::focusWidget())) {
         restartControlsCountdown();
         return;
     }
@@ -277,6 +283,30 @@ void MyScreen::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool MyScreen::focusNextPrevChild(bool next) {
+    return revealControls(next) || QWidget::focusNextPrevChild(next);
+}
+
+bool MyScreen::revealControls(bool forward) {
+    if (m_controls->isVisible()) {
+        return false;
+    }
+    showControls();
+    restartControlsCountdown();
+    QWidget* stop = m_controls->seekBar();
+    if (!forward) {
+        // The last Tab stop of the bar, found through its focus chain.
+        for (QWidget* w = stop->nextInFocusChain(); m_controls->isAncestorOf(w);
+             w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(m_controls) && w->isEnabled()) {
+                stop = w;
+            }
+        }
+    }
+    stop->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool MyScreen::handleKey(QKeyEvent* event) {

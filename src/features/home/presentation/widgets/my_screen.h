@@ -22,6 +22,10 @@ class VideoSurface;
 // buffers or reconnects, a "cannot play" notice with a Try again button when it has failed, and
 // the control bar, which hides after a few seconds without pointer movement while the video plays.
 //
+// By keyboard: Tab reaches the seek bar and then the control bar's buttons, left to right in
+// every language; with the controls hidden, Tab (or Shift+Tab) from the panel brings them back
+// with the focus on the first (or last) of them. They stay while the keyboard focus is in them.
+//
 // When the window is minimised or hidden the video pauses, and it stays paused when the window
 // comes back.
 class MyScreen : public QWidget {
@@ -49,6 +53,9 @@ public:
     // The player's keyboard: Space/K play-pause, Left/Right seek 5 s, Up/Down volume, M mute,
     // F full screen, Escape leaves full screen. Returns false for keys it leaves to others.
     bool handleKey(QKeyEvent* event);
+    // With the controls hidden: shows them and gives the keyboard focus to their first stop (their
+    // last one when going back). False, doing nothing, when they are shown already.
+    bool revealControls(bool forward);
 
     void toggleFullScreen();
     // Gives the window back its earlier state when the panel made it full screen.
@@ -61,6 +68,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void layOut();

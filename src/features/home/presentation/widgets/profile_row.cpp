@@ -4,6 +4,7 @@
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
+#include "features/home/presentation/widgets/profile_row_accessible.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,7 +12,8 @@
 #include <QPainter>
 
 ProfileRow::ProfileRow(const QString& icon, const QString& label, QWidget* parent)
-    : QAbstractButton(parent),
+    // The factory first, before anything may make Qt look up (and cache) the interface.
+    : QAbstractButton((ProfileRowAccessible::install(), parent)),
       m_icon(new CustomIcon(icon, AppSize::getSize(26), AppSize::getSize(26), std::nullopt, false,
                             this)),
       m_label(new QLabel(label, this)) {

@@ -2,6 +2,7 @@
 
 #include "core/helper/lesson_playback.h"
 #include "core/helper/localization.h"
+#include "features/home/presentation/widgets/player_button.h"
 #include "features/home/presentation/widgets/player_icons.h"
 #include "features/home/presentation/widgets/video_seek_bar.h"
 
@@ -148,12 +149,8 @@ VideoControlBar::VideoControlBar(LessonPlayback* playback, QWidget* parent)
 }
 
 QToolButton* VideoControlBar::makeButton(const QString& name) {
-    auto* button = new QToolButton(this);
+    auto* button = new PlayerButton(this);
     button->setObjectName(name);
-    button->setAutoRaise(true);
-    // The screen keeps the keyboard focus, so that its shortcuts always work.
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(kIconSide, kIconSide));
     button->setMinimumSize(36, 36);
     return button;

@@ -15,6 +15,9 @@ class VideoSeekBar;
 // screen belongs to the panel, so the toggle only asks for it. The seek bar shows what the media
 // reports as buffered. Too narrow for every control, it leaves out the volume
 // slider (the mute button and the arrow keys still set the volume) so nothing overlaps.
+//
+// Tab reaches the seek bar, then the buttons from left to right (the volume slider is left to the
+// arrow keys); a click leaves the keyboard with the panel.
 class VideoControlBar : public QWidget {
     Q_OBJECT
 

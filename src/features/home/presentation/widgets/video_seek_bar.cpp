@@ -1,11 +1,18 @@
 #include "features/home/presentation/widgets/video_seek_bar.h"
 
+#include "core/shared/widgets/focus_ring.h"
+#include "features/home/presentation/widgets/video_seek_bar_accessible.h"
+
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace {
 const qreal kTrackHeight = 4;
 const qreal kKnob = 12;
+// A move of the position larger than this is a jump (a seek), which assistive technology hears of;
+// playing on is not announced, or a screen reader would speak every second.
+const qint64 kJumpMs = 1500;
 }  // namespace
 
 VideoSeekBar::VideoSeekBar(QWidget* parent) : QWidget(parent) {
@@ -14,6 +21,8 @@ VideoSeekBar::VideoSeekBar(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(20);
+    setFocusPolicy(Qt::TabFocus);
+    VideoSeekBarAccessible::install();
 }
 
 QSize VideoSeekBar::sizeHint() const {
@@ -26,8 +35,20 @@ void VideoSeekBar::setDuration(qint64 ms) {
 }
 
 void VideoSeekBar::setPosition(qint64 ms) {
+    const qint64 before = m_position;
     m_position = qMax<qint64>(0, ms);
     update();
+    if (qAbs(m_position - before) > kJumpMs && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, static_cast<double>(m_position / 1000));
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void VideoSeekBar::requestSeek(qint64 ms) {
+    if (m_duration <= 0) {
+        return;
+    }
+    Q_EMIT seekRequested(qBound<qint64>(0, ms, m_duration));
 }
 
 void VideoSeekBar::setBuffered(const QList<QPair<qint64, qint64>>& ranges) {
@@ -84,6 +105,33 @@ void VideoSeekBar::paintEvent(QPaintEvent*) {
     if (isEnabled() && m_duration > 0) {
         painter.drawEllipse(QPointF(played.right(), line.center().y()), kKnob / 2, kKnob / 2);
     }
+    if (m_keyboardFocus && hasFocus()) {
+        FocusRing::paint(painter, QRectF(rect()), height() / 2.0, Qt::white);
+    }
+}
+
+void VideoSeekBar::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Home) {
+        requestSeek(0);
+    } else if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_End) {
+        requestSeek(m_duration);
+    } else {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void VideoSeekBar::focusInEvent(QFocusEvent* event) {
+    m_keyboardFocus = FocusRing::fromKeyboard(event->reason());
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void VideoSeekBar::focusOutEvent(QFocusEvent* event) {
+    m_keyboardFocus = false;
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void VideoSeekBar::mousePressEvent(QMouseEvent* event) {

@@ -9,6 +9,10 @@
 // press or a drag anywhere on it asks for that position; while the pointer is down the bar shows
 // where it is, not the player's position. The stretches held in memory, where the media says
 // which, are drawn lighter than the rest of the track. Always left to right.
+//
+// A Tab stop with a white ring while the keyboard brought the focus: Home and End go to the start
+// and the end, and the arrows pass on to the panel, which seeks by its step. Assistive technology
+// sees a slider named "Seek" whose value is the position and the duration in words.
 class VideoSeekBar : public QWidget {
     Q_OBJECT
 
@@ -29,6 +33,9 @@ public:
 
     QSize sizeHint() const override;
 
+    // Asks for `ms`, kept within the media, as a press at that place would.
+    void requestSeek(qint64 ms);
+
 Q_SIGNALS:
     void seekRequested(qint64 ms);
 
@@ -37,6 +44,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     qint64 positionAt(qreal x) const;
@@ -47,4 +57,5 @@ private:
     qint64 m_position = 0;
     qint64 m_dragPosition = 0;
     bool m_dragging = false;
+    bool m_keyboardFocus = false;
 };
