@@ -216,16 +216,17 @@ void LearningService::refuseConnections(std::chrono::milliseconds duration) {
         const QHostAddress address = server->serverAddress();
         const quint16 port = server->serverPort();
         server->close();
-        // The server owns the connections it accepted, those being set up included.
-        for (QTcpSocket* socket : server->findChildren<QTcpSocket*>()) {
-            socket->abort();
-        }
         QTimer::singleShot(duration, this, [server = QPointer<QTcpServer>(server), address, port] {
             if (server && !server->listen(address, port)) {
                 qWarning("The service cannot listen on port %u again: %s", port,
                          qPrintable(server->errorString()));
             }
         });
+    }
+    // Every connection goes, idle kept-alive ones too: a client must not get through on one.
+    // The servers own those they accepted, being set up included; the service those in use.
+    for (QTcpSocket* socket : findChildren<QTcpSocket*>()) {
+        socket->abort();
     }
 }
 

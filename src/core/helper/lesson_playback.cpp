@@ -120,6 +120,11 @@ void LessonPlayback::setVideoSink(QVideoSink* sink) {
         if (m_resumeAt >= 0 || (m_reconnecting && frameMs >= 0 && frameMs + 1000 < m_soughtTo)) {
             return;
         }
+        // The old pipeline can still hand over pictures it held after the reopen: only a stream
+        // that has sent something since is back.
+        if (m_reconnecting && MediaFacility::bytesReceived() == m_bytesAtReopen) {
+            return;
+        }
         sawProgress();
         m_sinceMotion.restart();
         const bool first = !m_framed;
@@ -238,6 +243,7 @@ void LessonPlayback::seekTo(qint64 ms) {
         QMetaObject::invokeMethod(
             this, [this, target] { m_player->setPosition(target); }, Qt::QueuedConnection);
     }
+    m_seekPending = false;
     m_player->setPosition(target);
     m_position = target;
     Q_EMIT positionChanged(target);
@@ -310,6 +316,7 @@ void LessonPlayback::onMediaStatus(QMediaPlayer::MediaStatus status) {
                 m_soughtTo = at;
                 if (at > 0) {
                     m_player->setPosition(at);
+                    m_seekPending = true;
                 }
                 // After the status change has run its course: a play asked for inside it is lost.
                 QMetaObject::invokeMethod(
@@ -363,6 +370,14 @@ void LessonPlayback::onPosition(qint64 ms) {
     if (m_resumeAt >= 0 || m_failed || ms == m_position) {
         return;
     }
+    if (m_seekPending) {
+        // Its start can still be reported once after the first pictures of the position reached:
+        // taken as the lesson's place, it would send the next reopen back to the beginning.
+        if (ms + 1000 < m_soughtTo) {
+            return;
+        }
+        m_seekPending = false;
+    }
     m_sinceMotion.restart();
     if (m_reconnecting) {
         // Without a picture to wait for, moving on from the position reached is the sign.
@@ -411,6 +426,8 @@ void LessonPlayback::reopen() {
         return;
     }
     m_resumeAt = m_position;
+    m_seekPending = false;
+    m_bytesAtReopen = MediaFacility::bytesReceived();
     m_framed = false;
     m_reopening = true;
     // A new source: the old pipeline and its broken connection go.

@@ -121,10 +121,14 @@ private:
     qint64 m_resumeAt = -1;
     // Where the last reopened stream was sent; its earlier pictures do not count.
     qint64 m_soughtTo = 0;
+    // The reopened stream was sent back to m_soughtTo and has not yet said it is there.
+    bool m_seekPending = false;
     // The network sources' byte count at the last look.
     quint64 m_bytesSeen = 0;
     // The byte count when the media was first opened.
     quint64 m_bytesAtOpen = 0;
+    // What had come in when the stream was last reopened.
+    quint64 m_bytesAtReopen = 0;
     int m_attempt = 0;
     bool m_playRequested = true;
     bool m_loadedOnce = false;
