@@ -38,6 +38,10 @@ QMediaPlayer* makePlayer(QObject* parent) {
 
 }  // namespace
 
+const LessonPlayback::Schedule& LessonPlayback::schedule() {
+    return s_schedule;
+}
+
 void LessonPlayback::setScheduleForTests(const Schedule& schedule) {
     s_schedule = schedule;
 }

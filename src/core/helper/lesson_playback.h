@@ -76,6 +76,7 @@ public:
         std::chrono::milliseconds stallAfter{15000};
     };
     static void setScheduleForTests(const Schedule& schedule);
+    static const Schedule& schedule();
     static void resetForTests();
 
 Q_SIGNALS:

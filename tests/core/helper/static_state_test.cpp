@@ -5,6 +5,7 @@
 #include "core/helper/app_toast.h"
 #include "core/helper/connectivity_monitor.h"
 #include "core/helper/keyboard_use.h"
+#include "core/helper/lesson_playback.h"
 #include "core/helper/localization.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/local/database/hive_service.h"
@@ -117,6 +118,15 @@ const std::vector<StaticCase>& cases() {
              DioHelper::init();
          },
          [] { return DioHelper::baseUrl().isEmpty(); }},
+        {"LessonPlayback",
+         [] {
+             LessonPlayback::Schedule quick;
+             quick.firstPause = std::chrono::milliseconds(5);
+             LessonPlayback::setScheduleForTests(quick);
+         },
+         [] {
+             return LessonPlayback::schedule().firstPause == LessonPlayback::Schedule{}.firstPause;
+         }},
         {"HiveService", [] { HiveService::init(); },
          [] { return HiveService::folder().isEmpty(); }},
         {"ImageCache",

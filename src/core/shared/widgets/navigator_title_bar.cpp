@@ -106,6 +106,10 @@ bool NavigatorTitleBar::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::FocusOut) {
             m_backRing = false;
             update();
+        } else if (event->type() == QEvent::Hide || event->type() == QEvent::Show) {
+            // Under a covered screen the control is out of reach: screen readers must not offer
+            // it as a place for the focus.
+            m_back->setFocusPolicy(event->type() == QEvent::Show ? Qt::TabFocus : Qt::NoFocus);
         } else if (event->type() == QEvent::KeyPress) {
             // Return and Enter act like Space, as on the kit's other controls.
             const int key = static_cast<QKeyEvent*>(event)->key();
