@@ -140,7 +140,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_player->playbackState(), QMediaPlayer::PlayingState);
         m_panel->setControlsHideDelay(300);
         m_screen->setFocus(Qt::OtherFocusReason);
-        QTest::mouseMove(m_screen.get(), QPoint(600, 300));
+        movePointer(QPoint(600, 300));
         QTRY_VERIFY(!m_panel->controlsShown());
 
         QTest::keyClick(m_screen.get(), Qt::Key_Tab);
@@ -244,7 +244,7 @@ private Q_SLOTS:
     void controlsHideWhilePlayingAndComeBackWithThePointer() {
         openPlaying(QSize(1280, 720));
         m_panel->setControlsHideDelay(300);
-        QTest::mouseMove(m_screen.get(), QPoint(600, 300));
+        movePointer(QPoint(600, 300));
         QVERIFY(m_panel->controlsShown());
         QTRY_VERIFY(!m_panel->controlsShown());
         QTest::mouseMove(m_screen.get(), QPoint(620, 320));
@@ -380,6 +380,13 @@ private:
         m_panel = m_screen->playerPanel();
         m_player = m_panel->playback()->player();
     }
+    // Qt drops a move to where the pointer already is, and the previous test's window stood in
+    // the same place: step aside first, so that the panel always sees the movement.
+    void movePointer(QPoint to) {
+        QTest::mouseMove(m_screen.get(), to - QPoint(20, 20));
+        QTest::mouseMove(m_screen.get(), to);
+    }
+
     void openPlaying(QSize window) {
         open(window);
         QTRY_COMPARE_WITH_TIMEOUT(m_player->playbackState(), QMediaPlayer::PlayingState, 5000);
