@@ -4,6 +4,7 @@
 #include "core/network/local/cache/cache_helper.h"
 #include "support/await_task.h"
 #include "support/test_state.h"
+#include "support/wait_until.h"
 
 #include <QTest>
 
@@ -47,7 +48,7 @@ bool LessonVideoFixture::open(QSize window) {
     m_screen->resize(window);
     m_screen->show();
     if (!QTest::qWaitForWindowExposed(m_screen.get()) ||
-        !QTest::qWaitFor([this] { return m_screen->playerPanel() != nullptr; }, kWaitMs)) {
+        !test_support::waitUntil([this] { return m_screen->playerPanel() != nullptr; }, kWaitMs)) {
         return false;
     }
     m_panel = m_screen->playerPanel();
@@ -57,7 +58,7 @@ bool LessonVideoFixture::open(QSize window) {
 
 bool LessonVideoFixture::openPlaying(QSize window) {
     return open(window) &&
-           QTest::qWaitFor(
+           test_support::waitUntil(
                [this] {
                    const auto status = m_player->mediaStatus();
                    return m_player->playbackState() == QMediaPlayer::PlayingState &&

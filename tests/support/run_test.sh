@@ -26,6 +26,10 @@ unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 # Requests go direct unless a test sets a proxy itself.
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
 export ORVANE_TEST_MODE=$mode
+# No sound device here: a fake audio sink that keeps time as a real one does, rather than
+# probing every audio output (PulseAudio, JACK, OSS, OpenAL) at each start, which fails and logs
+# a refused connection that reads like a network fault.
+export GST_PLUGIN_FEATURE_RANK=${GST_PLUGIN_FEATURE_RANK:-fakeaudiosink:MAX}
 
 # The keyring daemon lives on a private bus and goes away with it.
 with_keyring() {

@@ -2,6 +2,7 @@
 #include "core/style/app_size.h"
 #include "support/lesson_video_fixture.h"
 #include "support/test_state.h"
+#include "support/wait_until.h"
 
 #include <QAudioOutput>
 #include <QDBusConnection>
@@ -200,7 +201,7 @@ private:
         QDBusMessage message = QDBusMessage::createMethodCall(kName, kPath, interface, method);
         message.setArguments(args);
         QDBusPendingCall pending = m_client.asyncCall(message, 5000);
-        if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 6000)) {
+        if (!test_support::waitUntil([&] { return pending.isFinished(); }, 6000)) {
             return {};
         }
         return pending.reply();

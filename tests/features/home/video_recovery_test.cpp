@@ -9,6 +9,7 @@
 #include "features/home/presentation/widgets/video_surface.h"
 #include "support/lesson_video_fixture.h"
 #include "support/test_state.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -140,7 +141,7 @@ private:
     }
     // Whether the player has had that third.
     bool waitForTheCut() {
-        return QTest::qWaitFor(
+        return test_support::waitUntil(
             [this] {
                 return MediaFacility::bytesReceived() - m_bytesBefore >= quint64(kLessonBytes / 3);
             },
