@@ -60,10 +60,9 @@ quint16 FakeService::closedPort() {
     return port;
 }
 
-FakeService::FakeService(Certificate certificate) {
+FakeService::FakeService(Certificate certificate, const QString& dataFile) {
     const Credentials tls = credentials(certificate);
-    m_service = std::make_unique<LearningService>(
-        ServiceCatalogue::load(QStringLiteral(ORVANE_DEMO_DATA_FILE)));
+    m_service = std::make_unique<LearningService>(ServiceCatalogue::load(dataFile));
     m_service->setPassword(kUsername, kPassword);
     m_port = m_service->start(tls.certificate, tls.key, QHostAddress::LocalHost, 0);
     if (m_port == 0) {

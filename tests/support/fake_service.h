@@ -38,7 +38,9 @@ public:
     // A local port with nothing listening on it.
     static quint16 closedPort();
 
-    explicit FakeService(Certificate certificate = Certificate::Trusted);
+    // Serves the catalogue in `dataFile` and the files of the storage folder next to it.
+    explicit FakeService(Certificate certificate = Certificate::Trusted,
+                         const QString& dataFile = QStringLiteral(ORVANE_DEMO_DATA_FILE));
     ~FakeService();
     FakeService(const FakeService&) = delete;
     FakeService& operator=(const FakeService&) = delete;

@@ -21,7 +21,8 @@ bool LessonVideoFixture::mediaAvailable() {
     return probe.isAvailable();
 }
 
-LessonVideoFixture::LessonVideoFixture() : m_fake(std::make_unique<FakeService>()) {
+LessonVideoFixture::LessonVideoFixture(const QString& dataFile)
+    : m_fake(std::make_unique<FakeService>(FakeService::Certificate::Trusted, dataFile)) {
     TestState::startClient(m_fake->baseUrl(), TestState::json("{'lang':'ar'}"));
     QString token = m_fake->service().issueToken(FakeService::kUsername);
     awaitTask(CacheHelper::save(QStringLiteral("token"), std::move(token)));

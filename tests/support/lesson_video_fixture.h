@@ -21,7 +21,8 @@ public:
     // Whether this machine can play media at all; the reason goes to QSKIP when it cannot.
     static bool mediaAvailable();
 
-    LessonVideoFixture();
+    // The demo catalogue and video, or the catalogue in `dataFile` with its own storage folder.
+    explicit LessonVideoFixture(const QString& dataFile = QStringLiteral(ORVANE_DEMO_DATA_FILE));
     ~LessonVideoFixture();
     LessonVideoFixture(const LessonVideoFixture&) = delete;
     LessonVideoFixture& operator=(const LessonVideoFixture&) = delete;

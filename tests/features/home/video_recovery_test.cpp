@@ -11,15 +11,58 @@
 #include "support/test_state.h"
 #include "support/wait_until.h"
 
+#include <gst/gst.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// Writes a lesson of noise, 320×240 at about 4 Mbit/s, to `file`; false when this GStreamer cannot.
+bool encodeLongLesson(const QString& file, int seconds) {
+    gst_init(nullptr, nullptr);
+    GError* error = nullptr;
+    const QByteArray description =
+        QStringLiteral(
+            "videotestsrc num-buffers=%1 pattern=snow ! video/x-raw,width=320,height=240,"
+            "framerate=25/1 ! vp8enc deadline=1 cpu-used=16 end-usage=cbr target-bitrate=4000000 "
+            "keyframe-max-dist=25 ! webmmux ! filesink name=out")
+            .arg(seconds * 25)
+            .toUtf8();
+    GstElement* pipeline = gst_parse_launch(description.constData(), &error);
+    if (pipeline == nullptr || error != nullptr) {
+        qWarning() << "Cannot make the longer lesson:" << (error ? error->message : "");
+        g_clear_error(&error);
+        if (pipeline != nullptr) {
+            gst_object_unref(pipeline);
+        }
+        return false;
+    }
+    GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+    g_object_set(out, "location", QFile::encodeName(file).constData(), nullptr);
+    gst_object_unref(out);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* end = gst_bus_timed_pop_filtered(
+        bus, 120 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool done = end != nullptr && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
+    if (end != nullptr) {
+        gst_message_unref(end);
+    }
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return done;
+}
+
+}  // namespace
 
 // A lesson over a network that drops, stalls and crawls: the fake service really cuts, refuses and
 // throttles the video file, and the real media stack plays it.
@@ -31,6 +74,17 @@ private Q_SLOTS:
         TestState::prepareApplication();
         if (!LessonVideoFixture::mediaAvailable()) {
             QSKIP("No media backend: GStreamer and Qt's GStreamer plugin are not installed here.");
+        }
+        // The demo lesson is smaller than what the player holds before its first picture, so it
+        // is all in before it plays: a lesson to drop while it plays is made here, next to a copy
+        // of the catalogue.
+        const QDir folder(m_longFolder.path());
+        QVERIFY(folder.mkpath(QStringLiteral("storage/videos")));
+        QVERIFY(QFile::copy(QStringLiteral(ORVANE_DEMO_DATA_FILE),
+                            folder.filePath(QStringLiteral("catalogue.json"))));
+        m_longVideo = folder.filePath(QStringLiteral("storage/videos/lesson.webm"));
+        if (encodeLongLesson(m_longVideo, kLongLessonSeconds)) {
+            m_longLesson = folder.filePath(QStringLiteral("catalogue.json"));
         }
     }
     void init() {
@@ -59,6 +113,46 @@ private Q_SLOTS:
         QCOMPARE(recovered.size(), 1);
         QVERIFY(!playback->hasFailed());
         QVERIFY(!m_video->panel()->loadingIndicator()->isVisible());
+        expectNoNewRecordOrReport();
+    }
+
+    void aLessonDroppedWhileItPlaysGoesOnFromThePositionReached() {
+        if (m_longLesson.isEmpty()) {
+            QSKIP("GStreamer's vp8enc or webmmux is missing: no longer lesson to drop.");
+        }
+        m_video.reset();
+        m_video = std::make_unique<LessonVideoFixture>(m_longLesson);
+        m_bytesBefore = MediaFacility::bytesReceived();
+        // About twice as fast as it plays: the player begins once it holds 2 MB, with the rest of
+        // the file still to come.
+        const qint64 bytes = QFileInfo(m_longVideo).size();
+        throttleLesson(bytes * 2 / kLongLessonSeconds);
+        QVERIFY(m_video->open(QSize(1280, 720)));
+        LessonPlayback* playback = m_video->panel()->playback();
+        QSignalSpy recovered(playback, &LessonPlayback::recovered);
+        QTRY_VERIFY_WITH_TIMEOUT(playback->position() >= 1000, 20000);
+        QVERIFY(MediaFacility::bytesReceived() - m_bytesBefore < quint64(bytes));
+
+        LessonPlayback::setScheduleForTests({200ms, 20s, 3s});
+        m_video->fake().service().refuseConnections(3s);
+        QTRY_VERIFY_WITH_TIMEOUT(playback->isReconnecting(), 15000);
+        const qint64 reached = playback->position();
+        QVERIFY(reached >= 1000);
+        QTRY_VERIFY(m_video->panel()->loadingIndicator()->isVisible());
+
+        // Back by itself where it was, not at the start: the player too, not only what is shown.
+        QTRY_COMPARE_WITH_TIMEOUT(recovered.size(), 1, 30000);
+        QVERIFY(playback->position() >= reached);
+        QTRY_VERIFY_WITH_TIMEOUT(m_video->player()->position() >= reached + 1000, 15000);
+        QTRY_VERIFY(playback->position() >= reached + 1000);
+        QVERIFY(!m_video->panel()->loadingIndicator()->isVisible());
+        QVERIFY(!playback->hasFailed());
+        // The reopen asked for the rest of the file, not the file again from its start.
+        const QList<SeenRequest> asked =
+            m_video->fake().requestsTo(QStringLiteral("/storage/videos/lesson.webm"));
+        QVERIFY(asked.size() >= 2);
+        QVERIFY(asked.constLast().header("Range").startsWith("bytes="));
+        QVERIFY(!asked.constLast().header("Range").startsWith("bytes=0-"));
         expectNoNewRecordOrReport();
     }
 
@@ -161,6 +255,12 @@ private:
                  1);
         QCOMPARE(m_video->fake().requestsTo(QStringLiteral("/api/v1/lessons/progress")).size(), 0);
     }
+
+    static constexpr int kLongLessonSeconds = 12;
+    QTemporaryDir m_longFolder;
+    QString m_longVideo;
+    // The catalogue whose lesson is the longer one; empty where it could not be made.
+    QString m_longLesson;
 
     std::unique_ptr<LessonVideoFixture> m_video;
     quint64 m_bytesBefore = 0;
