@@ -444,6 +444,43 @@ private Q_SLOTS:
                  list->cubit()->units().at(1).name);
     }
 
+    void altWithAnArrowLeavesTheCurrentCard_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("towardsNext");
+        QTest::newRow("Arabic, right to left") << "ar_EG" << int(Qt::Key_Left);
+        QTest::newRow("English, left to right") << "en_US" << int(Qt::Key_Right);
+    }
+    void altWithAnArrowLeavesTheCurrentCard() {
+        QFETCH(QString, locale);
+        QFETCH(int, towardsNext);
+        start(locale);
+        script(QStringLiteral("subjects/user"),
+               QJ("{'data':[{'id':1,'name':'One'},{'id':2,'name':'Two'},{'id':3,'name':'Three'},"
+                  "{'id':4,'name':'Four'}]}"));
+        // The first screen: nothing to go back to, so the keys reach the grid.
+        auto home = std::make_unique<HomeScreen>();
+        HomeScreen* shown = home.get();
+        AppNavigator::remove(std::move(home));
+        QTRY_COMPARE(m_navigator->currentScreen(), shown);
+        auto* list = qobject_cast<CatalogueList*>(shown->content());
+        QVERIFY(list);
+        QTRY_COMPARE(list->panel(), Panel::List);
+        CatalogueGrid* grid = list->grid();
+        grid->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(grid->hasFocus());
+        QTest::keyClick(grid, Qt::Key(towardsNext));
+        QCOMPARE(grid->gridModel()->recordAt(grid->currentIndex()), 1);
+        for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+            QTest::keyClick(grid, key, Qt::AltModifier);
+            QCOMPARE(grid->gridModel()->recordAt(grid->currentIndex()), 1);
+        }
+        QCOMPARE(m_navigator->currentScreen(), shown);
+        QCOMPARE(m_navigator->routeCount(), 1);
+        // A plain arrow still moves.
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->gridModel()->recordAt(grid->currentIndex()), 3);
+    }
+
     void onlyTheRowsInViewArePainted() {
         start();
         QByteArray body = "{\"data\":[";

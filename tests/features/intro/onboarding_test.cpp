@@ -113,6 +113,41 @@ private Q_SLOTS:
                 CacheHelper::get(QStringLiteral("first_use")) == SettingValue(true));
     }
 
+    void skipRingLeavesItsTextClear_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("English") << QStringLiteral("Skip");
+        QTest::newRow("Arabic") << QStringLiteral("تخطي");
+    }
+    void skipRingLeavesItsTextClear() {
+        QFETCH(QString, text);
+        TapLabel* label = skip();
+        label->setText(text);
+        QTRY_VERIFY(label->width() >= label->sizeHint().width());
+        label->clearFocus();
+        const QImage plain = label->grab().toImage();
+        label->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(label->hasFocus());
+        const QImage ringed = label->grab().toImage();
+        QVERIFY(ringed != plain);
+        // Every pixel of the word is as it was: the ring goes round it, not over it.
+        const QRgb paper = plain.pixel(0, 0);
+        int inked = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                if (plain.pixel(x, y) != paper) {
+                    ++inked;
+                    QVERIFY2(ringed.pixel(x, y) == plain.pixel(x, y),
+                             qPrintable(QStringLiteral("(%1, %2) of %3 x %4")
+                                            .arg(x)
+                                            .arg(y)
+                                            .arg(plain.width())
+                                            .arg(plain.height())));
+                }
+            }
+        }
+        QVERIFY(inked > 0);
+    }
+
     void titlesFitInThreeLines() {
         for (int i = 0; i < 3; ++i) {
             auto* page = m_screen->findChild<PageView*>()->pageAt(i);

@@ -86,6 +86,14 @@ void CatalogueGrid::keyPressEvent(QKeyEvent* event) {
         m_showFocus = true;
         viewport()->update();
     }
+    // With Alt an arrow is a window's command (Alt+Left goes back), not a move between cards:
+    // on the first screen, where nothing goes back, it would otherwise move the selection.
+    const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
+                       event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (arrow && (event->modifiers() & Qt::AltModifier)) {
+        event->ignore();
+        return;
+    }
     // The keys that tap a tap target open the current card.
     if (TapTarget::isTapKey(event->key())) {
         const qsizetype record = m_model->recordAt(currentIndex());

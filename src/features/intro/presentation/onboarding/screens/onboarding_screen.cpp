@@ -3,6 +3,7 @@
 #include "core/constant/app_images.h"
 #include "core/helper/localization.h"
 #include "core/shared/widgets/custom_button.h"
+#include "core/shared/widgets/focus_ring.h"
 #include "core/shared/widgets/image_widget.h"
 #include "core/shared/widgets/page_controller.h"
 #include "core/shared/widgets/page_view.h"
@@ -14,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QtMath>
 
 OnboardingScreen::OnboardingScreen(QWidget* parent)
     : QWidget(parent), m_cubit(makeHolder<OnboardingCubit>()) {
@@ -28,6 +30,10 @@ OnboardingScreen::OnboardingScreen(QWidget* parent)
     QPalette palette = m_skip->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     m_skip->setPalette(palette);
+    // Room for the focus ring, which is drawn on the label's edge: without it the ring crosses
+    // the first and last letters.
+    const int ringRoom = qCeil(2 * FocusRing::kWidth);
+    m_skip->setContentsMargins(ringRoom, ringRoom, ringRoom, ringRoom);
     connect(m_skip, &TapLabel::tapped, this, [this] { m_cubit->skip(); });
 
     // Aligned to the end of the line: the left edge in right-to-left layouts.
@@ -35,7 +41,8 @@ OnboardingScreen::OnboardingScreen(QWidget* parent)
     top->setSpacing(AppSize::width(8));
     top->addStretch(1);
     top->addWidget(logo);
-    top->addWidget(m_skip);
+    // As tall as its text, so that the ring hugs the word rather than the whole row.
+    top->addWidget(m_skip, 0, Qt::AlignVCenter);
 
     m_pager = new PageView(m_cubit->pageController(), this);
     for (const OnboardingModel& page : m_cubit->pages()) {
