@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QAudioOutput>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPointer>
@@ -366,15 +365,12 @@ private Q_SLOTS:
         // Unplayable from the start: the way out is offered at once, not after a minute.
         QVERIFY(m_panel->tryAgainButton()->isVisible());
         QVERIFY(m_panel->controlsShown());
-        // From the keyboard, Enter and Space alike try again (here it fails again at once).
+        // From the keyboard Enter presses it too, as it does every button here (Space is the
+        // recovery test's way).
         QPushButton* tryAgain = m_panel->tryAgainButton();
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-            QTRY_VERIFY_WITH_TIMEOUT(m_panel->playback()->hasFailed(), 5000);
-            QTRY_VERIFY(tryAgain->isVisible());
-            tryAgain->setFocus();
-            QTest::keyClick(tryAgain, key);
-            QVERIFY2(!m_panel->playback()->hasFailed(), qPrintable(QKeySequence(key).toString()));
-        }
+        tryAgain->setFocus();
+        QTest::keyClick(tryAgain, Qt::Key_Return);
+        QVERIFY(!m_panel->playback()->hasFailed());
     }
 
 private:
