@@ -92,6 +92,11 @@ LessonPlayback::LessonPlayback(QString url, QObject* parent)
         }
     });
     connect(m_player, &QMediaPlayer::bufferProgressChanged, this, &LessonPlayback::bufferedChanged);
+    connect(m_player, &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
+        if (seekable && m_resumeAt >= 0 && !m_reopening) {
+            QMetaObject::invokeMethod(this, &LessonPlayback::goOn, Qt::QueuedConnection);
+        }
+    });
 
     // The address goes to the player as it came; playback starts once the media has loaded.
     m_bytesAtOpen = MediaFacility::bytesReceived();
@@ -314,23 +319,14 @@ void LessonPlayback::onMediaStatus(QMediaPlayer::MediaStatus status) {
             if (status != QMediaPlayer::BufferingMedia) {
                 m_loadedOnce = true;
             }
-            if (m_resumeAt >= 0 && status != QMediaPlayer::BufferingMedia) {
-                const qint64 at = m_resumeAt;
-                m_resumeAt = -1;
-                m_soughtTo = at;
-                if (at > 0) {
-                    m_player->setPosition(at);
-                    m_seekPending = true;
-                }
+            // The old media's teardown inside reopen() reports "loaded" too: only the new one
+            // counts. The player drops a seek until it knows that the new media can seek, which
+            // it learns only after saying it has loaded (and it may say "buffered" before that):
+            // the lesson goes on once the media can seek, or, failing that, once it has loaded.
+            if (m_resumeAt >= 0 && !m_reopening &&
+                (status == QMediaPlayer::LoadedMedia || m_player->isSeekable())) {
                 // After the status change has run its course: a play asked for inside it is lost.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        if (m_playRequested && !m_failed && m_resumeAt < 0) {
-                            m_player->play();
-                        }
-                    },
-                    Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, &LessonPlayback::goOn, Qt::QueuedConnection);
             }
             break;
         case QMediaPlayer::EndOfMedia:
@@ -353,6 +349,26 @@ void LessonPlayback::onMediaStatus(QMediaPlayer::MediaStatus status) {
     m_waitingShown = isWaiting();
     Q_EMIT stateChanged();
     updateKeepAwake();
+}
+
+void LessonPlayback::goOn() {
+    // Broken, reopened or failed again meanwhile, or already on its way: nothing to do here.
+    if (m_resumeAt < 0 || m_reopening || m_failed || m_attemptTimer->isActive()) {
+        return;
+    }
+    const qint64 at = m_resumeAt;
+    m_resumeAt = -1;
+    m_soughtTo = at;
+    // Media that cannot seek starts again from the beginning.
+    if (at > 0 && m_player->isSeekable()) {
+        m_player->setPosition(at);
+        m_seekPending = true;
+    }
+    if (m_playRequested) {
+        m_player->play();
+    }
+    m_waitingShown = isWaiting();
+    Q_EMIT stateChanged();
 }
 
 void LessonPlayback::onPlaybackState(QMediaPlayer::PlaybackState state) {

@@ -91,6 +91,8 @@ Q_SIGNALS:
 private:
     void onError(QMediaPlayer::Error error);
     void onMediaStatus(QMediaPlayer::MediaStatus status);
+    // Sends the reopened media back to the position reached and plays it if wanted.
+    void goOn();
     void onPlaybackState(QMediaPlayer::PlaybackState state);
     void onPosition(qint64 ms);
     void streamBroke(const QString& why);

@@ -365,6 +365,12 @@ private Q_SLOTS:
         // Unplayable from the start: the way out is offered at once, not after a minute.
         QVERIFY(m_panel->tryAgainButton()->isVisible());
         QVERIFY(m_panel->controlsShown());
+        // From the keyboard Enter presses it too, as it does every button here (Space is the
+        // recovery test's way).
+        QPushButton* tryAgain = m_panel->tryAgainButton();
+        tryAgain->setFocus();
+        QTest::keyClick(tryAgain, Qt::Key_Return);
+        QVERIFY(!m_panel->playback()->hasFailed());
     }
 
 private:

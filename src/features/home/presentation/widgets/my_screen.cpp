@@ -101,6 +101,9 @@ MyScreen::MyScreen(QString url, QWidget* parent)
     m_tryAgain->setAccessibleDescription(
         Localization::text(QStringLiteral("video.try_again_desc")));
     m_tryAgain->setFocusPolicy(Qt::StrongFocus);
+    // Enter presses it as it does every button here; outside a dialog a push button takes only
+    // Space.
+    m_tryAgain->setAutoDefault(true);
     m_tryAgain->setCursor(Qt::PointingHandCursor);
     m_tryAgain->setFont(noticeFont);
     m_tryAgain->setStyleSheet(QStringLiteral(
