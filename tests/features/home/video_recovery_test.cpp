@@ -123,28 +123,41 @@ private Q_SLOTS:
         m_video.reset();
         m_video = std::make_unique<LessonVideoFixture>(m_longLesson);
         m_bytesBefore = MediaFacility::bytesReceived();
-        // About twice as fast as it plays: the player begins once it holds 2 MB, with the rest of
-        // the file still to come.
+        // Half as fast again as it plays: the player begins once it holds 2 MB, and the rest of
+        // the file is still to come when it is dropped.
         const qint64 bytes = QFileInfo(m_longVideo).size();
-        throttleLesson(bytes * 2 / kLongLessonSeconds);
+        throttleLesson(bytes * 3 / 2 / kLongLessonSeconds);
         QVERIFY(m_video->open(QSize(1280, 720)));
         LessonPlayback* playback = m_video->panel()->playback();
         QSignalSpy recovered(playback, &LessonPlayback::recovered);
-        QTRY_VERIFY_WITH_TIMEOUT(playback->position() >= 1000, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(playback->position() >= 4000, 30000);
         QVERIFY(MediaFacility::bytesReceived() - m_bytesBefore < quint64(bytes));
 
         LessonPlayback::setScheduleForTests({200ms, 20s, 3s});
         m_video->fake().service().refuseConnections(3s);
         QTRY_VERIFY_WITH_TIMEOUT(playback->isReconnecting(), 15000);
         const qint64 reached = playback->position();
-        QVERIFY(reached >= 1000);
+        QVERIFY(reached >= 4000);
+        // Where the player itself goes from now on: its start for a moment is fine, the stretch
+        // between the start and the position reached (played again under the indicator) is not.
+        QList<qint64> replayed;
+        connect(m_video->player(), &QMediaPlayer::positionChanged, this,
+                [&replayed, reached](qint64 ms) {
+                    if (ms > 1500 && ms < reached - 1500) {
+                        replayed << ms;
+                    }
+                });
         QTRY_VERIFY(m_video->panel()->loadingIndicator()->isVisible());
 
-        // Back by itself where it was, not at the start: the player too, not only what is shown.
+        // Back by itself where it was, and soon: no replay of what was seen.
         QTRY_COMPARE_WITH_TIMEOUT(recovered.size(), 1, 30000);
         QVERIFY(playback->position() >= reached);
         QTRY_VERIFY_WITH_TIMEOUT(m_video->player()->position() >= reached + 1000, 15000);
         QTRY_VERIFY(playback->position() >= reached + 1000);
+        QVERIFY2(replayed.isEmpty(),
+                 qPrintable(QStringLiteral("played again from %1 ms, reached %2")
+                                .arg(replayed.value(0))
+                                .arg(reached)));
         QVERIFY(!m_video->panel()->loadingIndicator()->isVisible());
         QVERIFY(!playback->hasFailed());
         // The reopen asked for the rest of the file, not the file again from its start.
@@ -256,7 +269,7 @@ private:
         QCOMPARE(m_video->fake().requestsTo(QStringLiteral("/api/v1/lessons/progress")).size(), 0);
     }
 
-    static constexpr int kLongLessonSeconds = 12;
+    static constexpr int kLongLessonSeconds = 20;
     QTemporaryDir m_longFolder;
     QString m_longVideo;
     // The catalogue whose lesson is the longer one; empty where it could not be made.
