@@ -23,11 +23,7 @@ LessonPlayback::Schedule s_schedule;
     StaticState::add("LessonPlayback", &LessonPlayback::resetForTests);
 
 constexpr int kStallCheckMs = 500;
-// Often, since the time from the service answering to the reopen is time the student waits.
-constexpr int kProbeMs = 50;
-// A probe without an answer for this long counts as not answering and is made afresh; a service
-// farther away than this is left to the pauses.
-constexpr qint64 kProbeAnswerMs = 500;
+constexpr int kProbeMs = 200;
 // Buffering counts as waiting once no picture has come for this long.
 constexpr qint64 kStillMs = 700;
 // The longest single pause: later attempts come at least this often.
@@ -96,6 +92,11 @@ LessonPlayback::LessonPlayback(QString url, QObject* parent)
         }
     });
     connect(m_player, &QMediaPlayer::bufferProgressChanged, this, &LessonPlayback::bufferedChanged);
+    connect(m_player, &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
+        if (seekable && m_resumeAt >= 0 && !m_reopening) {
+            QMetaObject::invokeMethod(this, &LessonPlayback::goOn, Qt::QueuedConnection);
+        }
+    });
 
     // The address goes to the player as it came; playback starts once the media has loaded.
     m_bytesAtOpen = MediaFacility::bytesReceived();
@@ -311,11 +312,6 @@ void LessonPlayback::onError(QMediaPlayer::Error error) {
 }
 
 void LessonPlayback::onMediaStatus(QMediaPlayer::MediaStatus status) {
-    // While the source is replaced, the old media reports its last steps (it may even say that it
-    // has loaded): none of them is about the media being opened.
-    if (m_reopening) {
-        return;
-    }
     switch (status) {
         case QMediaPlayer::LoadedMedia:
         case QMediaPlayer::BufferedMedia:
@@ -323,13 +319,14 @@ void LessonPlayback::onMediaStatus(QMediaPlayer::MediaStatus status) {
             if (status != QMediaPlayer::BufferingMedia) {
                 m_loadedOnce = true;
             }
-            if (m_resumeAt >= 0 && status != QMediaPlayer::BufferingMedia && !m_resumeQueued) {
-                // The player takes a seek only once it has said that it can, which comes just
-                // after this status, and a play asked for inside the status change is lost.
-                m_resumeQueued = true;
-                QMetaObject::invokeMethod(
-                    this, [this, opening = m_opening] { resumeLoaded(opening); },
-                    Qt::QueuedConnection);
+            // The old media's teardown inside reopen() reports "loaded" too: only the new one
+            // counts. The player drops a seek until it knows that the new media can seek, which
+            // it learns only after saying it has loaded (and it may say "buffered" before that):
+            // the lesson goes on once the media can seek, or, failing that, once it has loaded.
+            if (m_resumeAt >= 0 && !m_reopening &&
+                (status == QMediaPlayer::LoadedMedia || m_player->isSeekable())) {
+                // After the status change has run its course: a play asked for inside it is lost.
+                QMetaObject::invokeMethod(this, &LessonPlayback::goOn, Qt::QueuedConnection);
             }
             break;
         case QMediaPlayer::EndOfMedia:
@@ -352,6 +349,26 @@ void LessonPlayback::onMediaStatus(QMediaPlayer::MediaStatus status) {
     m_waitingShown = isWaiting();
     Q_EMIT stateChanged();
     updateKeepAwake();
+}
+
+void LessonPlayback::goOn() {
+    // Broken, reopened or failed again meanwhile, or already on its way: nothing to do here.
+    if (m_resumeAt < 0 || m_reopening || m_failed || m_attemptTimer->isActive()) {
+        return;
+    }
+    const qint64 at = m_resumeAt;
+    m_resumeAt = -1;
+    m_soughtTo = at;
+    // Media that cannot seek starts again from the beginning.
+    if (at > 0 && m_player->isSeekable()) {
+        m_player->setPosition(at);
+        m_seekPending = true;
+    }
+    if (m_playRequested) {
+        m_player->play();
+    }
+    m_waitingShown = isWaiting();
+    Q_EMIT stateChanged();
 }
 
 void LessonPlayback::onPlaybackState(QMediaPlayer::PlaybackState state) {
@@ -429,45 +446,17 @@ void LessonPlayback::reopen() {
         return;
     }
     m_resumeAt = m_position;
-    ++m_opening;
-    m_resumeQueued = false;
     m_seekPending = false;
     m_bytesAtReopen = MediaFacility::bytesReceived();
     m_framed = false;
     m_reopening = true;
-    // A new source: the old pipeline and its broken connection go. The player is left stopped
-    // until the media has loaded and been sent back (so the start is never heard): a player that
-    // is not stopped is first halted on a new source, which waits up to a second for a broken
-    // pipeline that can no longer pause.
+    // A new source: the old pipeline and its broken connection go.
     m_player->setSource(QUrl());
     m_player->setSource(QUrl(m_url));
+    // Paused until it is back at the position reached, so the start is never heard.
+    m_player->pause();
     m_reopening = false;
     m_sinceProgress.restart();
-}
-
-void LessonPlayback::resumeLoaded(int opening) {
-    if (opening != m_opening) {
-        return;  // a newer reopen has begun since
-    }
-    m_resumeQueued = false;
-    if (m_resumeAt < 0 || m_failed) {
-        return;
-    }
-    const qint64 at = m_resumeAt;
-    m_resumeAt = -1;
-    m_soughtTo = at;
-    // Paused, a stopped player shows no picture; pausing it also seeks, so it comes first.
-    if (!m_playRequested) {
-        m_player->pause();
-    }
-    // Sent back before it plays, so the start is never heard.
-    if (at > 0) {
-        m_player->setPosition(at);
-        m_seekPending = true;
-    }
-    if (m_playRequested) {
-        m_player->play();
-    }
 }
 
 void LessonPlayback::fail(const QString& why) {
@@ -520,18 +509,16 @@ void LessonPlayback::probe() {
         return;
     }
     if (m_probe->state() != QAbstractSocket::UnconnectedState) {
-        if (m_sinceProbe.elapsed() < kProbeAnswerMs) {
-            return;
-        }
-        m_probeRefused = true;
-        m_probe->abort();
+        // Still no answer after a tick counts as not answering; the attempt goes on by itself.
+        m_probeRefused = m_probeRefused || m_probe->state() == QAbstractSocket::ConnectingState ||
+                         m_probe->state() == QAbstractSocket::HostLookupState;
+        return;
     }
     const QUrl address(m_url);
     if (address.host().isEmpty()) {
         return;
     }
     const int port = address.port(address.scheme() == QStringLiteral("http") ? 80 : 443);
-    m_sinceProbe.start();
     m_probe->connectToHost(address.host(), static_cast<quint16>(port));
 }
 

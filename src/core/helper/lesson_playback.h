@@ -24,7 +24,7 @@ class QVideoSink;
 // while) is reopened at the same address and sought
 // back to the position reached, after pauses that double from one second, for about a minute;
 // the lesson counts as waiting meanwhile. During a pause the address is probed with a bare
-// connection many times a second, so that a service that was refusing and answers again is used
+// connection a few times a second, so that a service that was refusing and answers again is used
 // at once rather than after the rest of the pause. When that time is up, or the media cannot be
 // played at all, the playback has failed; retry() reopens it at the position reached.
 class LessonPlayback : public QObject {
@@ -91,13 +91,13 @@ Q_SIGNALS:
 private:
     void onError(QMediaPlayer::Error error);
     void onMediaStatus(QMediaPlayer::MediaStatus status);
+    // Sends the reopened media back to the position reached and plays it if wanted.
+    void goOn();
     void onPlaybackState(QMediaPlayer::PlaybackState state);
     void onPosition(qint64 ms);
     void streamBroke(const QString& why);
     void scheduleAttempt();
     void reopen();
-    // The reopened media has loaded: back to the position reached, and on if play is wanted.
-    void resumeLoaded(int opening);
     void fail(const QString& why);
     void sawProgress();
     void markRecovered();
@@ -118,8 +118,6 @@ private:
     QElapsedTimer m_sinceProgress;
     // Since the position last moved or a picture last came.
     QElapsedTimer m_sinceMotion;
-    // Since the current probe was sent.
-    QElapsedTimer m_sinceProbe;
     qint64 m_position = 0;
     qint64 m_duration = 0;
     // Where a reopened stream goes once it has loaded; -1 for nowhere.
@@ -135,10 +133,6 @@ private:
     // What had come in when the stream was last reopened.
     quint64 m_bytesAtReopen = 0;
     int m_attempt = 0;
-    // Counts the reopens, so that a step queued for one is dropped once another has begun.
-    int m_opening = 0;
-    // The step after a reopened media has loaded is queued.
-    bool m_resumeQueued = false;
     bool m_playRequested = true;
     bool m_loadedOnce = false;
     bool m_reconnecting = false;
