@@ -45,3 +45,25 @@ function(orvane_precompile target kind)
         set_property(GLOBAL PROPERTY ORVANE_PCH_OWNER_${kind} ${target})
     endif()
 endfunction()
+
+# Unity builds: a library's sources compiled a batch at a time as one file, which pays the
+# precompiled header's load, the toolkit's templates and the debug information of what they share
+# once per batch instead of once per file. Only where a clean build was measured to be faster
+# (docs/architecture.md, Builds). Names with internal linkage (anonymous namespaces, file-scope
+# constants) must then differ between the files of one library, or the batch does not compile.
+# -DORVANE_UNITY=OFF compiles every file on its own, which also shows a forgotten include that a
+# batch hides.
+option(ORVANE_UNITY "Compile the libraries that gain from it as unity builds" ON)
+set(ORVANE_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+
+function(orvane_unity target)
+    if(ORVANE_UNITY)
+        set_target_properties(${target} PROPERTIES
+            UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVANE_UNITY_BATCH_SIZE})
+        # g++ warns when a coroutine frame holds a type from an anonymous namespace declared in a
+        # file other than the one compiled, to catch headers that break the one-definition rule. In
+        # a batch every source is such a file, and Qt's own logging macros declare one (qCDebug in
+        # a coroutine), so the warning says nothing there.
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
+endfunction()

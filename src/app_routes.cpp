@@ -44,5 +44,5 @@ void AppRoutes::resetForTests() {
     s_expired = {};
 }
 
-[[maybe_unused]] const bool kStaticStateRegistered =
+[[maybe_unused]] const bool kAppRoutesResetRegistered =
     StaticState::add("AppRoutes", &AppRoutes::resetForTests);

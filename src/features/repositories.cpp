@@ -31,5 +31,5 @@ void Repositories::resetForTests() {
     s_home = nullptr;
 }
 
-[[maybe_unused]] const bool kStaticStateRegistered =
+[[maybe_unused]] const bool kRepositoriesResetRegistered =
     StaticState::add("Repositories", &Repositories::resetForTests);

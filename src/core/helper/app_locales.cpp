@@ -55,5 +55,5 @@ void AppLocales::resetForTests() {
     s_currentLocale.reset();
 }
 
-[[maybe_unused]] const bool kStaticStateRegistered =
+[[maybe_unused]] const bool kAppLocalesResetRegistered =
     StaticState::add("AppLocales", &AppLocales::resetForTests);

@@ -84,5 +84,5 @@ void AppNavigator::resetForTests() {
     s_routeTable = nullptr;
 }
 
-[[maybe_unused]] const bool kStaticStateRegistered =
+[[maybe_unused]] const bool kAppNavigatorResetRegistered =
     StaticState::add("AppNavigator", &AppNavigator::resetForTests);

@@ -32,5 +32,5 @@ void AppToast::resetForTests() {
     s_host = nullptr;
 }
 
-[[maybe_unused]] const bool kStaticStateRegistered =
+[[maybe_unused]] const bool kAppToastResetRegistered =
     StaticState::add("AppToast", &AppToast::resetForTests);

@@ -18,5 +18,5 @@ void ConnectivityMonitor::resetForTests() {
     s_factory = nullptr;
 }
 
-[[maybe_unused]] const bool kStaticStateRegistered =
+[[maybe_unused]] const bool kConnectivityMonitorResetRegistered =
     StaticState::add("ConnectivityMonitor", &ConnectivityMonitor::resetForTests);

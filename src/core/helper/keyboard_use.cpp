@@ -26,7 +26,7 @@ void KeyboardUse::resetForTests() {
     s_keyboard = false;
 }
 
-[[maybe_unused]] const bool kStaticStateRegistered =
+[[maybe_unused]] const bool kKeyboardUseResetRegistered =
     StaticState::add("KeyboardUse", &KeyboardUse::resetForTests);
 
 bool KeyboardUse::eventFilter(QObject* watched, QEvent* event) {

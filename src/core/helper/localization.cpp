@@ -170,5 +170,5 @@ void Localization::resetForTests() {
     }
 }
 
-[[maybe_unused]] const bool kStaticStateRegistered =
+[[maybe_unused]] const bool kLocalizationResetRegistered =
     StaticState::add("Localization", &Localization::resetForTests);

@@ -15,8 +15,10 @@ public:
     StaticState() = delete;
 
     // Registers `reset` under `name` (once per reset function). Returns true, so that it can
-    // initialise a constant at namespace scope:
-    //     [[maybe_unused]] const bool kReset = StaticState::add("Name", &Name::resetForTests);
+    // initialise a constant at namespace scope, named after its class so that two of them can share
+    // a unity build's batch:
+    //     [[maybe_unused]] const bool kNameResetRegistered =
+    //         StaticState::add("Name", &Name::resetForTests);
     static bool add(const char* name, Reset reset);
     // Runs every registered reset, in the order they were registered.
     static void resetAll();

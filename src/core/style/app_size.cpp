@@ -81,5 +81,5 @@ void AppSize::resetForTests() {
     s_size.reset();
 }
 
-[[maybe_unused]] const bool kStaticStateRegistered =
+[[maybe_unused]] const bool kAppSizeResetRegistered =
     StaticState::add("AppSize", &AppSize::resetForTests);

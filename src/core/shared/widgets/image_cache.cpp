@@ -51,5 +51,5 @@ void ImageCache::resetForTests() {
     }
 }
 
-[[maybe_unused]] const bool kStaticStateRegistered =
+[[maybe_unused]] const bool kImageCacheResetRegistered =
     StaticState::add("ImageCache", &ImageCache::resetForTests);

@@ -29,7 +29,7 @@ void Skeleton::resetForTests() {
     delete s_skeleton.data();
 }
 
-[[maybe_unused]] const bool kStaticStateRegistered =
+[[maybe_unused]] const bool kSkeletonResetRegistered =
     StaticState::add("Skeleton", &Skeleton::resetForTests);
 
 Skeleton::Skeleton(QObject* parent) : QObject(parent), m_clock(new QVariantAnimation(this)) {

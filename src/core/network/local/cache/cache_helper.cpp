@@ -149,5 +149,5 @@ void CacheHelper::resetForTests() {
     s_store.reset();
 }
 
-[[maybe_unused]] const bool kStaticStateRegistered =
+[[maybe_unused]] const bool kCacheHelperResetRegistered =
     StaticState::add("CacheHelper", &CacheHelper::resetForTests);

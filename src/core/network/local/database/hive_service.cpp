@@ -39,5 +39,5 @@ void HiveService::resetForTests() {
     s_folder.clear();
 }
 
-[[maybe_unused]] const bool kStaticStateRegistered =
+[[maybe_unused]] const bool kHiveServiceResetRegistered =
     StaticState::add("HiveService", &HiveService::resetForTests);

@@ -143,7 +143,7 @@ void DioHelper::resetForTests() {
     s_defaultHeaders.clear();
 }
 
-[[maybe_unused]] const bool kStaticStateRegistered =
+[[maybe_unused]] const bool kDioHelperResetRegistered =
     StaticState::add("DioHelper", &DioHelper::resetForTests);
 
 QCoro::Task<DioResponse> DioHelper::get(QString path, std::optional<boost::json::object> query) {

@@ -15,5 +15,5 @@ void SessionNotice::resetForTests() {
     QObject::disconnect(&instance(), &SessionNotice::expired, nullptr, nullptr);
 }
 
-[[maybe_unused]] const bool kStaticStateRegistered =
+[[maybe_unused]] const bool kSessionNoticeResetRegistered =
     StaticState::add("SessionNotice", &SessionNotice::resetForTests);
