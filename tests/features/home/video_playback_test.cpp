@@ -239,6 +239,8 @@ private Q_SLOTS:
         QVERIFY2(spoken.endsWith(QStringLiteral(" من 6 ثوانٍ")), qPrintable(spoken));
         QVERIFY2(spoken.startsWith(SpokenDuration::text(seek->shownPosition())),
                  qPrintable(spoken));
+        // Where the value's text does not reach the screen reader (AT-SPI), the description does.
+        QCOMPARE(face->text(QAccessible::Description), spoken);
     }
 
     void controlsHideWhilePlayingAndComeBackWithThePointer() {

@@ -30,7 +30,10 @@ QString VideoSeekBarAccessible::text(QAccessible::Text kind) const {
         const QString name = QAccessibleWidget::text(kind);
         return name.isEmpty() ? Localization::text(QStringLiteral("video.seek")) : name;
     }
-    if (kind == QAccessible::Value) {
+    // The words go in the description too: Qt's AT-SPI bridge hands screen readers on Linux the
+    // number only, never the value's text.
+    if (kind == QAccessible::Value ||
+        (kind == QAccessible::Description && QAccessibleWidget::text(kind).isEmpty())) {
         const QString position = SpokenDuration::text(bar()->shownPosition());
         if (bar()->duration() <= 0) {
             return position;
