@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QThread>
 
 AppProcess::AppProcess(QString program, QStringList arguments)
@@ -42,15 +43,19 @@ QString AppProcess::output() {
 }
 
 bool AppProcess::waitForOutput(const QString& text, int timeoutMs) {
+    return waitForMatch(QRegularExpression(QRegularExpression::escape(text)), timeoutMs).hasMatch();
+}
+
+QRegularExpressionMatch AppProcess::waitForMatch(const QRegularExpression& pattern, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
-    while (!output().contains(text)) {
-        if (!running() || deadline.hasExpired()) {
-            return output().contains(text);
+    for (;;) {
+        auto match = pattern.match(output());
+        if (match.hasMatch() || !running() || deadline.hasExpired()) {
+            return match;
         }
         m_process.waitForReadyRead(100);
         QCoreApplication::processEvents();
     }
-    return true;
 }
 
 bool AppProcess::waitForExit(int timeoutMs) {

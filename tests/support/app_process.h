@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,8 @@ public:
 
     // Waits until `text` appears in its output; false when it exits or the time runs out first.
     bool waitForOutput(const QString& text, int timeoutMs = 30000);
+    // Waits until `pattern` matches its output; no match when it exits or the time runs out first.
+    QRegularExpressionMatch waitForMatch(const QRegularExpression& pattern, int timeoutMs = 30000);
     // Waits for it to end; false when the time runs out first.
     bool waitForExit(int timeoutMs = 30000);
     int exitCode() const { return m_process.exitCode(); }

@@ -1,5 +1,6 @@
 #include "support/x_server.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 
 XServer::XServer(QSize screen)
@@ -9,19 +10,18 @@ XServer::XServer(QSize screen)
                  QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())}) {}
 
 QString XServer::start() {
-    if (!m_process.start()) {
-        return {};
-    }
+    // Xvfb writes the display it took on a line of its own, after any complaints about displays
+    // that are taken (another X server, or another test's).
     static const QRegularExpression number(QStringLiteral("^(\\d+)\\s*$"),
                                            QRegularExpression::MultilineOption);
-    for (int i = 0; i < 100; ++i) {
-        const auto match = number.match(m_process.output());
+    if (m_process.start()) {
+        const auto match = m_process.waitForMatch(number, 10000);
         if (match.hasMatch()) {
             m_display = QLatin1Char(':') + match.captured(1);
             return m_display;
         }
-        m_process.waitForOutput(QStringLiteral("\n"), 100);
     }
+    qWarning().noquote() << "Xvfb did not start:" << m_process.output();
     return {};
 }
 
