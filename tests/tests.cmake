@@ -84,3 +84,18 @@ add_dependencies(desktop_session_test orvane)
 orvane_add_test(stale_session_test LAYER app KEYRING SOURCES stale_session_test.cpp)
 orvane_add_test(network_teardown_test LAYER app SOURCES network_teardown_test.cpp)
 orvane_add_test(session_bus_address_test SOURCES core/helper/session_bus_address_test.cpp)
+
+# ctest -j starts the costliest tests first. On a first run it has no timings of its own, and these
+# long ones (seconds, roughly, in the normal build) would otherwise start last and leave the run
+# waiting on one of them at the end.
+set(long_tests
+    video_recovery_test 70 hostile_service_test 50 screen_walk_test 40 video_playback_test 30
+    catalogue_screens_test 25 settings_crash_200 25 splash_screen_test 20 display_awake_test 20
+    demo_service_test 15 dio_helper_test 12 media_controls_test 10 wayland_session_test 10
+    desktop_session_test 8 windows_video_screen_test 8 termination_signals_test 6)
+while(long_tests)
+    list(POP_FRONT long_tests test cost)
+    if(TEST ${test})
+        set_tests_properties(${test} PROPERTIES COST ${cost})
+    endif()
+endwhile()
