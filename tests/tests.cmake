@@ -99,3 +99,5 @@ while(long_tests)
         set_tests_properties(${test} PROPERTIES COST ${cost})
     endif()
 endwhile()
+# A seek checked to land within 300 ms: only one other test runs beside it.
+set_tests_properties(media_controls_test PROPERTIES PROCESSORS 2)
