@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <utility>
 
 namespace {
 
@@ -95,6 +96,8 @@ LessonPlayback::LessonPlayback(QString url, QObject* parent)
     connect(m_player, &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
         if (seekable && m_resumeAt >= 0 && !m_reopening) {
             QMetaObject::invokeMethod(this, &LessonPlayback::goOn, Qt::QueuedConnection);
+        } else if (seekable && m_seekOnceSeekable >= 0) {
+            m_player->setPosition(std::exchange(m_seekOnceSeekable, -1));
         }
     });
 
@@ -242,6 +245,15 @@ void LessonPlayback::seekTo(qint64 ms) {
         Q_EMIT positionChanged(target);
         return;
     }
+    if (!m_player->isSeekable()) {
+        // The player drops a seek until it knows that the media can seek (early in loading, or
+        // on a slow machine): this one is made as soon as it can.
+        m_seekOnceSeekable = target;
+        m_position = target;
+        Q_EMIT positionChanged(target);
+        return;
+    }
+    m_seekOnceSeekable = -1;
     if (m_ended || m_player->playbackState() == QMediaPlayer::StoppedState) {
         // A stopped player draws nothing: paused, it shows the picture at the new position.
         m_ended = false;

@@ -122,6 +122,8 @@ private:
     qint64 m_duration = 0;
     // Where a reopened stream goes once it has loaded; -1 for nowhere.
     qint64 m_resumeAt = -1;
+    // A seek asked for before the media could seek, made once it can; -1 for none.
+    qint64 m_seekOnceSeekable = -1;
     // Where the last reopened stream was sent; its earlier pictures do not count.
     qint64 m_soughtTo = 0;
     // The reopened stream was sent back to m_soughtTo and has not yet said it is there.

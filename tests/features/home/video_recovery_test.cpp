@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMediaPlayer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -224,6 +225,22 @@ private Q_SLOTS:
         QVERIFY(!panel->playback()->hasFailed());
         QCOMPARE(m_video->fake().requestsTo(QStringLiteral("/storage/videos/lesson.webm")).size(),
                  1);
+    }
+
+    // The player drops a seek made before it knows the media can seek, which a slow network (or
+    // a slow machine) stretches out: the seek is made once it can.
+    void aSeekAskedForWhileTheLessonLoadsIsMadeOnceItCanSeek() {
+        throttleLesson(kLessonBytes / 4);
+        QVERIFY(m_video->open(QSize(1280, 720)));
+        LessonPlayback* playback = m_video->panel()->playback();
+        QMediaPlayer* player = playback->player();
+        playback->pause();
+        QVERIFY(!player->isSeekable());
+        playback->seekTo(3000);
+        QCOMPARE(playback->position(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->isSeekable(), 20000);
+        QTRY_VERIFY(qAbs(player->position() - 3000) < 300);
+        QVERIFY(!playback->hasFailed());
     }
 
 private:
