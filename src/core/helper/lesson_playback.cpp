@@ -459,6 +459,8 @@ void LessonPlayback::reopen() {
     }
     m_resumeAt = m_position;
     m_seekPending = false;
+    // A seek still waiting is already in m_position, where the reopened stream goes.
+    m_seekOnceSeekable = -1;
     m_bytesAtReopen = MediaFacility::bytesReceived();
     m_framed = false;
     m_reopening = true;
