@@ -57,6 +57,14 @@ orvane_add_test(video_control_bar_test LAYER features
                 SOURCES features/home/video_control_bar_test.cpp)
 orvane_add_test(video_surface_test LAYER features SOURCES features/home/video_surface_test.cpp)
 orvane_add_test(hostile_service_test LAYER app SOURCES core/network/hostile_service_test.cpp)
+orvane_add_test(responsive_reading_test LAYER features
+                SOURCES core/network/responsive_reading_test.cpp)
+# It counts the window thread's CPU time. AddressSanitizer empties a full quarantine in one batch of
+# a few hundred milliseconds on whichever thread frees next; this test frees well under 1 GB in all,
+# so with a quarantine that large the sanitizer's own work never lands in the watched time (and
+# freed memory is kept from reuse longer, not shorter).
+set_property(TEST responsive_reading_test PROPERTY ENVIRONMENT_MODIFICATION
+             ASAN_OPTIONS=string_append::quarantine_size_mb=1024)
 orvane_add_test(secrets_test LAYER features SOURCES core/network/secrets_test.cpp)
 orvane_add_test(window_geometry_test SOURCES core/helper/window_geometry_test.cpp)
 # These start the real executable.
