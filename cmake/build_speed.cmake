@@ -67,3 +67,39 @@ function(orvane_unity target)
         target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
 endfunction()
+
+# moc as AUTOMOC runs it gets every include path of its target and reads, through its own
+# preprocessor, every header that a file includes, the toolkit's too: about 1.5 s per file, and a
+# new run whenever any of those headers changes. What it generates comes from the file's own
+# declarations, so a wrapper drops the include paths (0.02 s per file). Compared file by file when
+# this came in, the output was the same for 132 of 134 files; the other two lost only what the
+# toolkit does anyway (an include that QTextDocument asks for its own moc run, and a fallback that
+# registers QDBusObjectPath, which Qt 6 takes from the argument's type). A class for moc must not
+# depend on a macro from another header: no QT_VERSION checks around its declarations, no macro of
+# ours that expands to Q_OBJECT or to signals. -DORVANE_LEAN_MOC=OFF gives moc its paths back.
+option(ORVANE_LEAN_MOC "Run moc without the include paths it does not need" ON)
+
+# orvane_lean_moc(): every AUTOMOC target of the project gets the wrapper. Called once, after every
+# target exists.
+function(orvane_lean_moc)
+    if(NOT ORVANE_LEAN_MOC)
+        return()
+    endif()
+    set(wrapper ${PROJECT_BINARY_DIR}/lean_moc.sh)
+    file(GENERATE OUTPUT ${wrapper} INPUT ${PROJECT_SOURCE_DIR}/cmake/lean_moc.sh.in
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                          WORLD_EXECUTE)
+    set(directories ${PROJECT_SOURCE_DIR})
+    while(directories)
+        list(POP_FRONT directories directory)
+        get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS targets)
+            get_target_property(automoc ${target} AUTOMOC)
+            if(automoc)
+                set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+            endif()
+        endforeach()
+        get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+        list(APPEND directories ${subdirectories})
+    endwhile()
+endfunction()
