@@ -31,6 +31,9 @@ namespace {
 constexpr QChar kNonJoiner(0x200C);
 constexpr QChar kJoiner(0x200D);
 constexpr QChar kEllipsis(0x2026);
+// Qt elides with three dots where the font has no ellipsis: Noto Naskh Arabic, which stands in when
+// El Messiri could not be fetched, has none.
+const QLatin1String kThreeDots("...");
 
 QByteArray settingsFor(const QString& locale) {
     return QStringLiteral("{\"lang\":\"%1\",\"first_use\":false,\"locale\":\"%2\"}")
@@ -283,10 +286,11 @@ private Q_SLOTS:
                 QString line = shown[i];
                 QVERIFY2(QFontMetricsF(font).horizontalAdvance(line) <= width + 0.5,
                          qPrintable(line));
-                if (line.contains(kEllipsis)) {
+                if (line.contains(kEllipsis) || line.endsWith(kThreeDots)) {
                     QCOMPARE(i, shown.size() - 1);
                     QVERIFY(ellipsis);
-                    line.remove(kEllipsis);
+                    line = line.endsWith(kThreeDots) ? line.chopped(kThreeDots.size())
+                                                     : line.remove(kEllipsis);
                 }
                 joined += line.remove(kJoiner);
             }
