@@ -4,7 +4,7 @@
 #include "core/helper/app_locales.h"
 #include "core/helper/localization.h"
 #include "core/helper/log_categories.h"
-#include "core/helper/media_facility.h"
+#include "core/media/media_facility.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/local/database/hive_service.h"
 #include "core/network/remote/apis/dio_helper.h"

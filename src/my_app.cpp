@@ -8,7 +8,7 @@
 #include "core/helper/localization.h"
 #include "core/helper/log_categories.h"
 #include "core/helper/update_checker.h"
-#include "core/helper/window_geometry.h"
+#include "core/desktop/window_geometry.h"
 #include "core/shared/controllers/theme/theme_cubit.h"
 #include "core/shared/widgets/navigator.h"
 #include "core/shared/widgets/toast_host.h"

@@ -66,11 +66,11 @@ orvane_add_test(responsive_reading_test LAYER features
 set_property(TEST responsive_reading_test PROPERTY ENVIRONMENT_MODIFICATION
              ASAN_OPTIONS=string_append::quarantine_size_mb=1024)
 orvane_add_test(secrets_test LAYER features SOURCES core/network/secrets_test.cpp)
-orvane_add_test(window_geometry_test SOURCES core/helper/window_geometry_test.cpp)
+orvane_add_test(window_geometry_test SOURCES core/desktop/window_geometry_test.cpp)
 # These start the real executable.
-orvane_add_test(termination_signals_test SOURCES core/helper/termination_signals_test.cpp)
+orvane_add_test(termination_signals_test SOURCES core/desktop/termination_signals_test.cpp)
 orvane_add_test(single_instance_test MODES plain bus
-                SOURCES core/helper/single_instance_test.cpp)
+                SOURCES core/desktop/single_instance_test.cpp)
 add_dependencies(termination_signals_test orvane)
 add_dependencies(single_instance_test orvane)
 orvane_add_test(sign_in_keyboard_test LAYER app SOURCES features/auth/sign_in_keyboard_test.cpp)
@@ -87,11 +87,11 @@ orvane_add_test(demo_service_test SOURCES tools/demo_service_test.cpp)
 add_dependencies(demo_service_test orvane-demo-service)
 target_compile_definitions(demo_service_test PRIVATE
                            ORVANE_DEMO_SERVICE="$<TARGET_FILE:orvane-demo-service>")
-orvane_add_test(desktop_session_test SOURCES core/helper/desktop_session_test.cpp)
+orvane_add_test(desktop_session_test SOURCES core/desktop/desktop_session_test.cpp)
 add_dependencies(desktop_session_test orvane)
 orvane_add_test(stale_session_test LAYER app KEYRING SOURCES stale_session_test.cpp)
 orvane_add_test(network_teardown_test LAYER app SOURCES network_teardown_test.cpp)
-orvane_add_test(session_bus_address_test SOURCES core/helper/session_bus_address_test.cpp)
+orvane_add_test(session_bus_address_test SOURCES core/desktop/session_bus_address_test.cpp)
 
 # ctest -j starts the costliest tests first. On a first run it has no timings of its own, and these
 # long ones (seconds, roughly, in the normal build) would otherwise start last and leave the run

@@ -23,7 +23,7 @@
 #include "core/helper/app_locales.h"
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
-#include "core/helper/lesson_playback.h"
+#include "core/media/lesson_playback.h"
 #include "core/helper/localization.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/remote/apis/dio_helper.h"

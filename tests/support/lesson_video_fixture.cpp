@@ -1,6 +1,6 @@
 #include "support/lesson_video_fixture.h"
 
-#include "core/helper/media_facility.h"
+#include "core/media/media_facility.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "support/await_task.h"
 #include "support/test_state.h"

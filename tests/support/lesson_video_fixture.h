@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/helper/lesson_playback.h"
+#include "core/media/lesson_playback.h"
 #include "features/home/presentation/screens/windows_video_screen.h"
 #include "features/home/presentation/widgets/my_screen.h"
 #include "support/fake_service.h"

@@ -5,7 +5,7 @@
 #include "core/helper/app_toast.h"
 #include "core/helper/connectivity_monitor.h"
 #include "core/helper/keyboard_use.h"
-#include "core/helper/lesson_playback.h"
+#include "core/media/lesson_playback.h"
 #include "core/helper/localization.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/local/database/hive_service.h"

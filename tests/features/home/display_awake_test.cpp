@@ -1,4 +1,4 @@
-#include "core/helper/display_inhibitor.h"
+#include "core/media/display_inhibitor.h"
 #include "core/helper/localization.h"
 #include "core/style/app_size.h"
 #include "support/fake_desktop.h"

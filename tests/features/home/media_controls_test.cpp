@@ -1,4 +1,4 @@
-#include "core/helper/mpris_service.h"
+#include "core/media/mpris_service.h"
 #include "core/style/app_size.h"
 #include "support/lesson_video_fixture.h"
 #include "support/test_state.h"

@@ -1,5 +1,5 @@
 #include "features/home/presentation/widgets/video_control_bar.h"
-#include "core/helper/lesson_playback.h"
+#include "core/media/lesson_playback.h"
 #include "features/home/presentation/widgets/video_seek_bar.h"
 #include "support/test_state.h"
 

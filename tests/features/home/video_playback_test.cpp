@@ -1,5 +1,5 @@
-#include "core/helper/lesson_playback.h"
-#include "core/helper/media_facility.h"
+#include "core/media/lesson_playback.h"
+#include "core/media/media_facility.h"
 #include "core/helper/spoken_duration.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/style/app_size.h"

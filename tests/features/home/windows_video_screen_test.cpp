@@ -1,6 +1,6 @@
 #include "features/home/presentation/screens/windows_video_screen.h"
 #include "core/helper/app_navigator.h"
-#include "core/helper/lesson_playback.h"
+#include "core/media/lesson_playback.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/shared/widgets/circular_progress.h"
 #include "core/shared/widgets/custom_error.h"

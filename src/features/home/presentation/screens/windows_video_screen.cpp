@@ -3,7 +3,7 @@
 #include "core/helper/app_navigator.h"
 #include "core/helper/json_fields.h"
 #include "core/helper/localization.h"
-#include "core/helper/mpris_service.h"
+#include "core/media/mpris_service.h"
 #include "core/shared/widgets/circular_progress.h"
 #include "core/shared/widgets/custom_error.h"
 #include "core/shared/widgets/navigator.h"

@@ -1,6 +1,6 @@
 #include "features/home/presentation/widgets/my_screen.h"
 
-#include "core/helper/lesson_playback.h"
+#include "core/media/lesson_playback.h"
 #include "core/helper/localization.h"
 #include "core/shared/widgets/circular_progress.h"
 #include "features/home/presentation/widgets/video_control_bar.h"

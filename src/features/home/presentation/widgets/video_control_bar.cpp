@@ -1,6 +1,6 @@
 #include "features/home/presentation/widgets/video_control_bar.h"
 
-#include "core/helper/lesson_playback.h"
+#include "core/media/lesson_playback.h"
 #include "core/helper/localization.h"
 #include "features/home/presentation/widgets/player_button.h"
 #include "features/home/presentation/widgets/player_icons.h"

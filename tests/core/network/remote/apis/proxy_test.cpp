@@ -1,5 +1,5 @@
 #include "core/helper/localization.h"
-#include "core/helper/media_facility.h"
+#include "core/media/media_facility.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/shared/widgets/image_cache.h"
 #include "features/auth/data/repo/auth_repo_impel.h"

@@ -2,7 +2,7 @@
 #include <gio/gio.h>
 #include <gst/gst.h>
 
-#include "core/helper/media_facility.h"
+#include "core/media/media_facility.h"
 
 #include "build_config.h"
 #include "core/helper/log_categories.h"

@@ -1,4 +1,4 @@
-#include "core/helper/single_instance.h"
+#include "core/desktop/single_instance.h"
 
 #include "core/helper/log_categories.h"
 

@@ -1,4 +1,4 @@
-#include "core/helper/window_geometry.h"
+#include "core/desktop/window_geometry.h"
 #include "support/test_state.h"
 
 #include <QFile>

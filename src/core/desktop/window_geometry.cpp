@@ -1,4 +1,4 @@
-#include "core/helper/window_geometry.h"
+#include "core/desktop/window_geometry.h"
 
 #include "core/helper/json_fields.h"
 #include "core/helper/json_text.h"

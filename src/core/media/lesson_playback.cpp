@@ -1,9 +1,9 @@
-#include "core/helper/lesson_playback.h"
+#include "core/media/lesson_playback.h"
 
-#include "core/helper/display_inhibitor.h"
+#include "core/media/display_inhibitor.h"
 #include "core/helper/localization.h"
 #include "core/helper/log_categories.h"
-#include "core/helper/media_facility.h"
+#include "core/media/media_facility.h"
 #include "core/helper/static_state.h"
 
 #include <QAudioOutput>

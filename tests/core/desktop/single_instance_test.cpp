@@ -1,4 +1,4 @@
-#include "core/helper/single_instance.h"
+#include "core/desktop/single_instance.h"
 #include "support/app_process.h"
 #include "support/test_state.h"
 

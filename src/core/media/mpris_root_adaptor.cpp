@@ -1,6 +1,6 @@
-#include "core/helper/mpris_root_adaptor.h"
+#include "core/media/mpris_root_adaptor.h"
 
-#include "core/helper/mpris_service.h"
+#include "core/media/mpris_service.h"
 
 #include <QGuiApplication>
 

@@ -1,9 +1,9 @@
-#include "core/helper/mpris_service.h"
+#include "core/media/mpris_service.h"
 
-#include "core/helper/lesson_playback.h"
+#include "core/media/lesson_playback.h"
 #include "core/helper/log_categories.h"
-#include "core/helper/mpris_player_adaptor.h"
-#include "core/helper/mpris_root_adaptor.h"
+#include "core/media/mpris_player_adaptor.h"
+#include "core/media/mpris_root_adaptor.h"
 
 #include <QAudioOutput>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "core/helper/session_bus_address.h"
+#include "core/desktop/session_bus_address.h"
 
 #include <QDir>
 #include <QLocalServer>

@@ -1,4 +1,4 @@
-#include "core/helper/display_inhibitor.h"
+#include "core/media/display_inhibitor.h"
 
 #include "core/helper/log_categories.h"
 

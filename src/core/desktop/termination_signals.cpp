@@ -1,4 +1,4 @@
-#include "core/helper/termination_signals.h"
+#include "core/desktop/termination_signals.h"
 
 #include "core/helper/log_categories.h"
 

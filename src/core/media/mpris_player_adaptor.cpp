@@ -1,6 +1,6 @@
-#include "core/helper/mpris_player_adaptor.h"
+#include "core/media/mpris_player_adaptor.h"
 
-#include "core/helper/mpris_service.h"
+#include "core/media/mpris_service.h"
 
 MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService* service)
     : QDBusAbstractAdaptor(service), m_service(service) {}
