@@ -80,6 +80,16 @@ orvane_add_test(display_awake_test LAYER features BUS SOURCES features/home/disp
 orvane_add_test(media_controls_test LAYER features BUS
                 SOURCES features/home/media_controls_test.cpp)
 orvane_add_test(wayland_session_test LAYER app WAYLAND SOURCES wayland_session_test.cpp)
+# The test keeps Mesa's software rasterizer loaded to its end (see the test). The driver's dynamic
+# thread-local blocks then stay too, and the sanitizer runtime's __tls_get_addr interceptor (clang
+# 14) now and then takes such a block for one with an old glibc's header and hands the leak
+# checker a bogus range: its tracer dies with SIGSEGV after every test passed. Without the
+# interceptor, dynamic thread-local storage is not scanned, which can only add reports, never
+# hide one.
+target_compile_definitions(wayland_session_test PRIVATE
+    ORVANE_MESA_SOFTWARE_DRIVER="/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri/swrast_dri.so")
+set_property(TEST wayland_session_test PROPERTY ENVIRONMENT_MODIFICATION
+             ASAN_OPTIONS=string_append::intercept_tls_get_addr=0)
 orvane_add_test(text_display_test LAYER app SOURCES core/shared/widgets/text_display_test.cpp)
 orvane_add_test(screen_walk_test LAYER app SOURCES features/screen_walk_test.cpp)
 orvane_add_test(app_routes_test LAYER app SOURCES app_routes_test.cpp)

@@ -22,6 +22,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <dlfcn.h>
+
+
 // The whole program, from start-up to a playing lesson, on the Wayland platform of a headless
 // Weston compositor (tests/support/run_test.sh wayland): what a student on Debian's default
 // desktop session goes through.
@@ -37,7 +40,17 @@ private Q_SLOTS:
             QSKIP("No media backend: GStreamer and Qt's GStreamer plugin are not installed here.");
         }
     }
-    void cleanupTestCase() { TestState::reset(); }
+    void cleanupTestCase() {
+        TestState::reset();
+        // Qt's Wayland platform draws through Mesa's EGL where a desktop has it, and EGL unloads
+        // its software rasterizer at exit. What the driver keeps for its whole life is then
+        // referenced from nowhere, and the leak checker, which runs after the unload, reports it
+        // under an unknown module that no suppression by library name can match. Kept loaded (as
+        // the driver of a program that never unloads it), that memory stays referenced from the
+        // driver's own data, and every leak of ours is still reported. RTLD_NOLOAD: a driver that
+        // was not loaded stays so.
+        dlopen(ORVANE_MESA_SOFTWARE_DRIVER, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
 
     void fromStartUpToAPlayingLessonInFullScreen() {
         FakeService fake;
