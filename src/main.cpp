@@ -1,8 +1,8 @@
 #include "app_startup.h"
-#include "core/helper/log_categories.h"
 #include "core/desktop/session_bus_address.h"
 #include "core/desktop/single_instance.h"
 #include "core/desktop/termination_signals.h"
+#include "core/helper/log_categories.h"
 #include "core/network/local/cache/cache_helper.h"
 
 #include "build_config.h"

@@ -3,12 +3,12 @@
 #include "my_app_accessible.h"
 
 #include "app_routes.h"
+#include "core/desktop/window_geometry.h"
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
 #include "core/helper/localization.h"
 #include "core/helper/log_categories.h"
 #include "core/helper/update_checker.h"
-#include "core/desktop/window_geometry.h"
 #include "core/shared/controllers/theme/theme_cubit.h"
 #include "core/shared/widgets/navigator.h"
 #include "core/shared/widgets/toast_host.h"

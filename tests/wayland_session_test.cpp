@@ -1,7 +1,7 @@
 #include "app_startup.h"
+#include "core/desktop/window_geometry.h"
 #include "core/helper/app_navigator.h"
 #include "core/media/lesson_playback.h"
-#include "core/desktop/window_geometry.h"
 #include "core/network/remote/apis/dio_helper.h"
 #include "core/shared/widgets/custom_button.h"
 #include "core/shared/widgets/custom_field_text.h"
@@ -23,7 +23,6 @@
 #include <QTest>
 
 #include <dlfcn.h>
-
 
 // The whole program, from start-up to a playing lesson, on the Wayland platform of a headless
 // Weston compositor (tests/support/run_test.sh wayland): what a student on Debian's default

@@ -5,14 +5,14 @@
 // It runs offscreen with a scratch settings folder, so it never touches the user's settings.
 // Later screens add a shot to shootLocale().
 
+#include "core/desktop/window_geometry.h"
 #include "core/helper/app_locales.h"
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
 #include "core/helper/connectivity_monitor.h"
-#include "core/media/lesson_playback.h"
 #include "core/helper/localization.h"
+#include "core/media/lesson_playback.h"
 #include "core/media/media_facility.h"
-#include "core/desktop/window_geometry.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/remote/apis/dio_helper.h"
 #include "core/shared/dialogs/custom_dialog.h"

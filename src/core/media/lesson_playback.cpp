@@ -1,10 +1,10 @@
 #include "core/media/lesson_playback.h"
 
-#include "core/media/display_inhibitor.h"
 #include "core/helper/localization.h"
 #include "core/helper/log_categories.h"
-#include "core/media/media_facility.h"
 #include "core/helper/static_state.h"
+#include "core/media/display_inhibitor.h"
+#include "core/media/media_facility.h"
 
 #include <QAudioOutput>
 #include <QMediaTimeRange>

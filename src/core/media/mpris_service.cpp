@@ -1,7 +1,7 @@
 #include "core/media/mpris_service.h"
 
-#include "core/media/lesson_playback.h"
 #include "core/helper/log_categories.h"
+#include "core/media/lesson_playback.h"
 #include "core/media/mpris_player_adaptor.h"
 #include "core/media/mpris_root_adaptor.h"
 

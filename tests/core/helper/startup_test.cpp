@@ -1,6 +1,6 @@
 #include "app_startup.h"
-#include "core/helper/update_checker.h"
 #include "core/desktop/window_geometry.h"
+#include "core/helper/update_checker.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/local/database/hive_service.h"
 #include "core/shared/widgets/navigator.h"

@@ -1,5 +1,5 @@
-#include "core/media/display_inhibitor.h"
 #include "core/helper/localization.h"
+#include "core/media/display_inhibitor.h"
 #include "core/style/app_size.h"
 #include "support/fake_desktop.h"
 #include "support/lesson_video_fixture.h"

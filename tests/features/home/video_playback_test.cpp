@@ -1,6 +1,6 @@
+#include "core/helper/spoken_duration.h"
 #include "core/media/lesson_playback.h"
 #include "core/media/media_facility.h"
-#include "core/helper/spoken_duration.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/style/app_size.h"
 #include "features/home/presentation/controllers/home_cubit.h"

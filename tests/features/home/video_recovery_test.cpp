@@ -1,6 +1,6 @@
+#include "core/helper/localization.h"
 #include "core/media/display_inhibitor.h"
 #include "core/media/lesson_playback.h"
-#include "core/helper/localization.h"
 #include "core/media/media_facility.h"
 #include "core/shared/widgets/circular_progress.h"
 #include "core/style/app_size.h"

@@ -1,7 +1,7 @@
 #include "features/home/presentation/widgets/my_screen.h"
 
-#include "core/media/lesson_playback.h"
 #include "core/helper/localization.h"
+#include "core/media/lesson_playback.h"
 #include "core/shared/widgets/circular_progress.h"
 #include "features/home/presentation/widgets/video_control_bar.h"
 #include "features/home/presentation/widgets/video_seek_bar.h"

@@ -1,7 +1,7 @@
 #include "features/home/presentation/widgets/video_control_bar.h"
 
-#include "core/media/lesson_playback.h"
 #include "core/helper/localization.h"
+#include "core/media/lesson_playback.h"
 #include "features/home/presentation/widgets/player_button.h"
 #include "features/home/presentation/widgets/player_icons.h"
 #include "features/home/presentation/widgets/video_seek_bar.h"
