@@ -9,6 +9,7 @@
 #include "core/network/local/database/hive_service.h"
 #include "core/network/remote/apis/dio_helper.h"
 #include "core/shared/features/user/models/user.h"
+#include "features/home/data/repo/progress_outbox.h"
 #include "my_app.h"
 
 #include <qcoro/qcorotimer.h>
@@ -30,6 +31,8 @@ QCoro::Task<std::unique_ptr<QWidget>> AppStartup::run() {
     co_await AppLocales::init();
     DioHelper::init();
     HiveService::init();
+    // Progress reports kept while offline go out once the service can be reached.
+    ProgressOutbox::start();
     const AppHelper::DeviceInfo facts = AppHelper::getDeviceInfo();
     qCInfo(lcStartup).noquote() << QStringLiteral("getDeviceInfo ") +
                                        facts.value(QStringLiteral("model"), QStringLiteral("null"));

@@ -10,6 +10,7 @@
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/local/database/hive_service.h"
 #include "core/network/remote/apis/dio_helper.h"
+#include "core/network/remote/apis/service_contact.h"
 #include "core/network/remote/apis/session_notice.h"
 #include "core/shared/widgets/image_cache.h"
 #include "core/shared/widgets/loading_widget.h"
@@ -17,6 +18,7 @@
 #include "core/shared/widgets/skeleton.h"
 #include "core/shared/widgets/toast_host.h"
 #include "core/style/app_size.h"
+#include "features/home/data/repo/progress_outbox.h"
 #include "features/repositories.h"
 #include "support/await_task.h"
 #include "support/fake_connectivity_monitor.h"
@@ -152,6 +154,8 @@ const std::vector<StaticCase>& cases() {
              Localization::ready(QStringLiteral("ar_EG"));
          },
          [] { return Localization::systemLocaleName() == QLatin1String("en_US"); }},
+        {"ProgressOutbox", [] { ProgressOutbox::start(); },
+         [] { return !ProgressOutbox::listening(); }},
         {"Repositories",
          [] {
              Repositories::setHomeForTests([] { return std::make_shared<ScriptedHomeRepo>(); });
@@ -167,6 +171,16 @@ const std::vector<StaticCase>& cases() {
                               [] { noticeHeard() = true; });
          },
          noticeReachesNobody},
+        {"ServiceContact",
+         [] {
+             QObject::connect(&ServiceContact::instance(), &ServiceContact::answered,
+                              [] { noticeHeard() = true; });
+         },
+         [] {
+             noticeHeard() = false;
+             ServiceContact::instance().raiseAnswered();
+             return !noticeHeard();
+         }},
         {"Skeleton",
          [] {
              auto* placeholder = keep(std::make_unique<LoadingWidget>());

@@ -11,10 +11,16 @@ public:
     Failure& operator=(const Failure&) = default;
 
     QString message() const { return m_message; }
+    // The service could not be reached or gave no answer (no connection, a time-out, refused, cut
+    // off, a status of 500 or more): the same request may well succeed later. A refusal by the
+    // service (4xx) or an answer of the wrong shape is not.
+    bool isNetworkFailure() const { return m_network; }
 
 protected:
-    explicit Failure(QString message) : m_message(std::move(message)) {}
+    explicit Failure(QString message, bool network = false)
+        : m_message(std::move(message)), m_network(network) {}
 
 private:
     QString m_message;
+    bool m_network = false;
 };

@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <stdexcept>
 
-ServerFailure ServerFailure::fromKey(const char* key) {
-    return ServerFailure(Localization::text(QString::fromLatin1(key)));
+ServerFailure ServerFailure::fromKey(const char* key, bool network) {
+    return ServerFailure(Localization::text(QString::fromLatin1(key)), network);
 }
 
 ServerFailure ServerFailure::fromCatchError(std::exception_ptr error) {
@@ -23,22 +23,23 @@ ServerFailure ServerFailure::fromCatchError(std::exception_ptr error) {
 ServerFailure ServerFailure::fromDioError(const DioError& error) {
     switch (error.kind()) {
         case DioErrorKind::ConnectionTimeout:
-            return fromKey("failure.dio.connection_timeout");
+            return fromKey("failure.dio.connection_timeout", true);
         case DioErrorKind::SendTimeout:
-            return fromKey("failure.dio.send_timeout");
+            return fromKey("failure.dio.send_timeout", true);
         case DioErrorKind::ReceiveTimeout:
-            return fromKey("failure.dio.receive_timeout");
+            return fromKey("failure.dio.receive_timeout", true);
         case DioErrorKind::BadCertificate:
-        case DioErrorKind::BadResponse:
             return fromKey("failure.dio.ops_error");
+        case DioErrorKind::BadResponse:
+            return fromKey("failure.dio.ops_error", true);
         case DioErrorKind::Cancel:
             return fromKey("failure.dio.request_canceled");
         case DioErrorKind::ConnectionError:
-            return fromKey("failure.dio.connection_error");
+            return fromKey("failure.dio.connection_error", true);
         case DioErrorKind::Unknown:
             break;
     }
-    return fromKey("failure.dio.unexpected_error");
+    return fromKey("failure.dio.unexpected_error", error.brokenOff());
 }
 
 ServerFailure ServerFailure::fromResponse(const DioResponse& response) {

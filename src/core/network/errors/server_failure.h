@@ -21,6 +21,7 @@ public:
     static ServerFailure fromStatusCode(std::optional<int> status);
 
 private:
-    explicit ServerFailure(QString message) : Failure(std::move(message)) {}
-    static ServerFailure fromKey(const char* key);
+    explicit ServerFailure(QString message, bool network = false)
+        : Failure(std::move(message), network) {}
+    static ServerFailure fromKey(const char* key, bool network = false);
 };

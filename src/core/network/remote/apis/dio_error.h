@@ -29,6 +29,10 @@ public:
     QString message() const { return m_message; }
     // Attached for bad response (a status of 500 or more).
     const std::optional<DioResponse>& response() const { return m_response; }
+    // The exchange broke off after the connection was made (reset, closed before the answer
+    // ended), as opposed to an answer that arrived whole but could not be read.
+    bool brokenOff() const { return m_brokenOff; }
+    void setBrokenOff(bool brokenOff) { m_brokenOff = brokenOff; }
 
     const char* what() const noexcept override { return m_what.c_str(); }
 
@@ -37,4 +41,5 @@ private:
     QString m_message;
     std::optional<DioResponse> m_response;
     std::string m_what;
+    bool m_brokenOff = false;
 };

@@ -5,6 +5,7 @@
 #include "core/helper/json_value_text.h"
 #include "core/helper/static_state.h"
 #include "core/network/remote/apis/dio_interceptors.h"
+#include "core/network/remote/apis/service_contact.h"
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
@@ -301,7 +302,9 @@ QCoro::Task<DioResponse> DioHelper::request(RequestOptions options) {
     const bool broken = error != QNetworkReply::NoError && error < 200;
     if (!status.isValid() || broken) {
         const QString message = reply->errorString();
-        throw DioError(kindOf(error, message, *connected || status.isValid()), message);
+        DioError failure(kindOf(error, message, *connected || status.isValid()), message);
+        failure.setBrokenOff(true);
+        throw failure;
     }
     received->append(reply->readAll());
     DioResponse response = co_await readResponse(*reply, status.toInt(), std::move(*received));
@@ -311,6 +314,9 @@ QCoro::Task<DioResponse> DioHelper::request(RequestOptions options) {
         throw DioError(DioErrorKind::BadResponse, message, std::move(response));
     }
     co_await s_interceptors->onResponse(response);
+    if (response.statusCode >= 200 && response.statusCode < 300 && isServiceUrl(options.url)) {
+        ServiceContact::instance().raiseAnswered();
+    }
     co_return response;
 }
 

@@ -2,7 +2,10 @@
 
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
+#include "core/helper/localization.h"
 #include "core/network/local/cache/cache_helper.h"
+#include "features/home/data/repo/progress_outbox.h"
+#include "features/home/data/repo/sign_out_cleanup.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -66,9 +69,13 @@ QCoro::Task<> HomeCubit::setLessonProgress(QString lessonId) {
     if (!emitState(HomeState::LessonProgressLoading)) {
         co_return;
     }
-    const Outcome<QString> outcome = co_await m_homeRepo->setLessonProgress(std::move(lessonId));
+    // A write: it runs to its end even when its screen was left meanwhile.
+    const Outcome<QString> outcome = co_await m_homeRepo->setLessonProgress(lessonId);
     if (outcome.isFailure()) {
-        const QString message = outcome.failureMessage();
+        // Kept before any emission, which a closed holder refuses: the report must not be lost.
+        const bool kept = isNetworkFailure(outcome) && ProgressOutbox::keep(lessonId);
+        const QString message =
+            kept ? Localization::text(QStringLiteral("progress.kept")) : outcome.failureMessage();
         if (emitState(HomeState::LessonProgressError)) {
             AppToast::error(message);
         }
@@ -90,8 +97,16 @@ QCoro::Task<> HomeCubit::logout() {
     if (!emitState(HomeState::LogoutLoading)) {
         co_return;
     }
+    m_logoutUnreachable = false;
+    // What signing out would otherwise remove gets one chance to reach the service.
+    m_reportsUnsent = co_await ProgressOutbox::sendWaiting() > 0;
+    if (isClosed()) {
+        // The dialog was closed before the logout was sent: the student stays.
+        co_return;
+    }
     const Outcome<QString> outcome = co_await m_homeRepo->logout();
     if (outcome.isFailure()) {
+        m_logoutUnreachable = isNetworkFailure(outcome);
         const QString message = outcome.failureMessage();
         if (emitState(HomeState::LogoutError)) {
             AppToast::error(message);
@@ -99,10 +114,32 @@ QCoro::Task<> HomeCubit::logout() {
         co_return;
     }
     const QString message = outcome.valueOr(QString());
+    // Before the settings go: they name the student whose data this is.
+    (void)SignOutCleanup::removeLocalData();
     co_await CacheHelper::removeAll();
     // The student asked to leave and the service has ended the session: even when the dialog was
     // closed meanwhile (its holder refuses the state), the app starts over signed out.
     (void)emitState(HomeState::LogoutSuccess);
     AppToast::success(message);
+    if (m_reportsUnsent) {
+        AppToast::error(Localization::text(QStringLiteral("logout.unsent")));
+    }
     AppNavigator::remove(AppRoute::splash());
+}
+
+QCoro::Task<> HomeCubit::signOutHere() {
+    auto self = keepAlive();
+    if (!emitState(HomeState::LogoutLoading)) {
+        co_return;
+    }
+    (void)SignOutCleanup::removeLocalData();
+    co_await CacheHelper::removeAll();
+    (void)emitState(HomeState::LogoutSuccess);
+    AppToast::success(Localization::text(QStringLiteral("logout.signed_out_here")));
+    AppNavigator::remove(AppRoute::splash());
+}
+
+bool HomeCubit::isNetworkFailure(const Outcome<QString>& outcome) {
+    return outcome.fold([](const Failure& failure) { return failure.isNetworkFailure(); },
+                        [](const QString&) { return false; });
 }

@@ -29,16 +29,25 @@ public:
     QCoro::Task<> getVideo(QString lessonId);
 
     // LessonProgressLoading, then SubjectSuccess (no toast, no field changes) or
-    // LessonProgressError with an error toast.
+    // LessonProgressError with an error toast. A report that failed for a network reason is kept
+    // by ProgressOutbox, and the toast says it will be sent later.
     QCoro::Task<> setLessonProgress(QString lessonId);
     // A lesson was opened: its progress is reported (as above) only when the service marks it as
     // not started; a lesson with no mark at all is not reported.
     QCoro::Task<> lessonOpened(LessonModel lesson);
 
-    // LogoutLoading; on success the whole store is cleared, LogoutSuccess follows with the
-    // service's message as a success toast and a new splash screen as the only route; on failure
-    // LogoutError and an error toast, with nothing cleared.
+    // LogoutLoading; the waiting progress reports are sent once; then the logout request. On
+    // success the student's local data and the whole store are cleared, LogoutSuccess follows with
+    // the service's message as a success toast and a new splash screen as the only route; on
+    // failure LogoutError and an error toast, with nothing cleared.
     QCoro::Task<> logout();
+    // The service could not be reached: signs out on this computer only (local data, session and
+    // settings removed), with a notice that says so, and starts over at the splash screen.
+    QCoro::Task<> signOutHere();
+    // After LogoutError: the logout failed for a network reason, so signOutHere is offered.
+    bool logoutUnreachable() const { return m_logoutUnreachable; }
+    // Since the last logout try: some waiting progress reports could not be sent.
+    bool reportsUnsent() const { return m_reportsUnsent; }
 
     HomeRepo& homeRepo() { return *m_homeRepo; }
     const QList<SubjectModel>& subjects() const { return m_subjects; }
@@ -52,6 +61,8 @@ private:
     friend std::shared_ptr<T> makeHolder(Args&&... args);
     explicit HomeCubit(std::shared_ptr<HomeRepo> homeRepo);
 
+    static bool isNetworkFailure(const Outcome<QString>& outcome);
+
     template <typename T, typename Field>
     QCoro::Task<> fetch(std::function<QCoro::Task<Outcome<T>>()> request, Field HomeCubit::*field);
 
@@ -61,4 +72,6 @@ private:
     QList<UnitModel> m_units;
     QList<LessonModel> m_lessons;
     std::optional<VideoModel> m_video;
+    bool m_logoutUnreachable = false;
+    bool m_reportsUnsent = false;
 };

@@ -1,6 +1,7 @@
 #include "features/home/presentation/dialogs/logout_dialog.h"
 
 #include "core/helper/app_navigator.h"
+#include "core/helper/localization.h"
 #include "core/shared/widgets/custom_button.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
@@ -58,17 +59,37 @@ LogoutDialog::LogoutDialog(QWidget* parent)
     row->addWidget(m_yes, 1);
     row->addWidget(m_no, 1);
 
+    // Said in the display language, unlike the fixed texts above: what is left unsent, and that
+    // the service could not be reached.
+    auto notice = centredText(QString(), 14, QFont::Medium, AppColors::descriptionGrey());
+    notice->setObjectName(QStringLiteral("logoutNotice"));
+    notice->setLayoutDirection(Localization::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    notice->setVisible(false);
+    m_notice = notice.get();
+    auto signOutHere =
+        std::make_unique<CustomButton>(Localization::text(QStringLiteral("logout.sign_out_here")));
+    signOutHere->setObjectName(QStringLiteral("logoutSignOutHere"));
+    signOutHere->setColor(QColor::fromRgba(0xFFD32F2F));
+    signOutHere->setVisible(false);
+    m_signOutHere = signOutHere.get();
+
     addChild(std::move(title));
     addSpacing(AppSize::height(12));
     addChild(std::move(question));
     addSpacing(AppSize::height(24));
     addChild(std::move(buttons));
+    addSpacing(AppSize::height(12));
+    addChild(std::move(notice));
+    addSpacing(AppSize::height(12));
+    addChild(std::move(signOutHere));
 
     // The safe choice has the focus when the dialog opens.
     setFocusProxy(m_no);
 
     connect(m_yes, &CustomButton::clicked, this, [cubit = m_cubit.get()] { cubit->logout(); });
     connect(m_no, &CustomButton::clicked, this, [] { AppNavigator::pop(); });
+    connect(m_signOutHere, &CustomButton::clicked, this,
+            [cubit = m_cubit.get()] { cubit->signOutHere(); });
     connect(m_cubit.get(), &StateHolderBase::stateEmitted, this, &LogoutDialog::redraw);
     redraw();
 }
@@ -88,5 +109,19 @@ void LogoutDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void LogoutDialog::redraw() {
-    m_yes->setLoading(m_cubit->state() == HomeState::LogoutLoading);
+    const bool busy = m_cubit->state() == HomeState::LogoutLoading;
+    m_yes->setLoading(busy);
+    m_signOutHere->setLoading(busy);
+    const bool offerHere =
+        m_cubit->state() == HomeState::LogoutError && m_cubit->logoutUnreachable();
+    QStringList lines;
+    if (m_cubit->state() == HomeState::LogoutError && m_cubit->reportsUnsent()) {
+        lines << Localization::text(QStringLiteral("logout.unsent"));
+    }
+    if (offerHere) {
+        lines << Localization::text(QStringLiteral("logout.unreachable"));
+    }
+    m_notice->setText(lines.join(QLatin1Char('\n')));
+    m_notice->setVisible(!lines.isEmpty());
+    m_signOutHere->setVisible(offerHere);
 }
