@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 void TestState::prepareApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("orvane"));
@@ -22,6 +23,10 @@ void TestState::reset() {
     StaticState::resetAll();
     QFile::remove(settingsFile());
     QFile::remove(CacheHelper::tokenFilePath());
+    // What was kept for students (waiting progress reports) must not carry into the next case.
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+         QStringLiteral("/users"))
+        .removeRecursively();
 }
 
 QString TestState::settingsFile() {

@@ -11,7 +11,8 @@ public:
     // Sets the application name the settings path is derived from; call once per test program.
     static void prepareApplication();
     // Forgets every static service (all that registered with StaticState) and deletes the settings
-    // file, the session file kept without a keychain, and the documents folder.
+    // file, the session file kept without a keychain, the documents folder, and what was kept
+    // for students in the data folder.
     static void reset();
     static QString settingsFile();
     // Writes raw text as the settings file.

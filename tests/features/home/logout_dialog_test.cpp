@@ -1,11 +1,14 @@
 #include "features/home/presentation/dialogs/logout_dialog.h"
 #include "core/helper/app_navigator.h"
 #include "core/network/local/cache/cache_helper.h"
+#include "core/network/local/cache/user_data_folder.h"
 #include "core/shared/widgets/custom_button.h"
 #include "core/shared/widgets/navigator.h"
 #include "core/shared/widgets/toast_notice.h"
 #include "core/style/app_colors.h"
 #include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
+#include "features/home/data/repo/progress_outbox.h"
+#include "features/home/presentation/controllers/home_cubit.h"
 #include "features/home/presentation/screens/profile_screen.h"
 #include "features/home/presentation/widgets/profile_row.h"
 #include "features/intro/presentation/splash/screens/splash_screen.h"
@@ -15,6 +18,8 @@
 #include "support/test_window.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -75,7 +80,7 @@ private Q_SLOTS:
         m_fake = std::make_unique<FakeService>();
         TestState::startClient(m_fake->baseUrl(),
                                QJ("{'lang':'en','locale':'en_US','theme':'dark','first_use':false,"
-                                  "'name':'Sara Ahmed','email':'sara@school.example'}"));
+                                  "'id':1024,'name':'Sara Ahmed','email':'sara@school.example'}"));
         m_token = m_fake->service().issueToken(FakeService::kUsername);
         awaitTask(CacheHelper::save(QStringLiteral("token"), m_token));
         m_keysBefore = CacheHelper::sharedPreferences()->keys();
@@ -258,6 +263,97 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_dialog);
         QVERIFY(!CacheHelper::getText(QStringLiteral("token")));
         QCOMPARE(CacheHelper::getText(QStringLiteral("name")), QStringLiteral("Sara Ahmed"));
+    }
+
+    // Waiting progress reports get one try before the student signs out; what could not go is
+    // removed with the rest of the student's data on this computer, and the student is told.
+    void signingOutSendsWaitingReportsOnceThenRemovesThem_data() {
+        QTest::addColumn<int>("progressStatus");  // 0: the service's real answer
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<bool>("toldUnsent");
+        const QString progress = QStringLiteral("/api/v1/lessons/progress/");
+        QTest::newRow("sent") << 0 << QStringList{progress + "1001", progress + "1002", kLogoutPath}
+                              << false;
+        QTest::newRow("service error")
+            << 503 << QStringList{progress + "1001", kLogoutPath} << true;
+    }
+    void signingOutSendsWaitingReportsOnceThenRemovesThem() {
+        QFETCH(int, progressStatus);
+        QFETCH(QStringList, sent);
+        QFETCH(bool, toldUnsent);
+        QVERIFY(ProgressOutbox::keep(QStringLiteral("1001")));
+        QVERIFY(ProgressOutbox::keep(QStringLiteral("1002")));
+        const QString folder = UserDataFolder::current();
+        QVERIFY(QFileInfo::exists(folder));
+        if (progressStatus != 0) {
+            m_fake->service().script(QStringLiteral("lessons/progress"),
+                                     FakeService::answer(progressStatus, QJ("{'message':'busy'}")));
+        }
+        QTest::mouseClick(m_dialog->yesButton(), Qt::LeftButton);
+        verifySignedOutAtTheSplash();
+        QVERIFY(!QFileInfo::exists(folder));
+        QStringList seen;
+        for (const SeenRequest& request : m_fake->service().seenRequests()) {
+            seen << request.path;
+        }
+        QCOMPARE(seen, sent);
+        QStringList errors;
+        for (ToastNotice* notice : m_window->notices()) {
+            if (notice->background() == AppColors::error()) {
+                errors << notice->message();
+            }
+        }
+        const QString unsent = QStringLiteral(
+            "Your progress in some lessons could not be sent, and signing out removes it from this "
+            "computer.");
+        QCOMPARE(errors, toldUnsent ? QStringList{unsent} : QStringList());
+    }
+
+    // With no way to reach the service, the student can still leave a shared computer: the
+    // dialog says the service will not be told, and nothing of the session stays behind.
+    void unreachableServiceOffersToSignOutOnThisComputerOnly() {
+        QVERIFY(ProgressOutbox::keep(QStringLiteral("1001")));
+        const QString folder = UserDataFolder::current();
+        auto* notice = m_dialog->findChild<QLabel*>(QStringLiteral("logoutNotice"));
+        QVERIFY(notice);
+        CustomButton* here = m_dialog->signOutHereButton();
+        QVERIFY(!notice->isVisible());
+        QVERIFY(!here->isVisible());
+        m_fake->service().refuseConnections(10s);
+
+        QTest::mouseClick(m_dialog->yesButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_dialog->cubit()->state(), HomeState::LogoutError);
+        QVERIFY(here->isVisible());
+        QCOMPARE(here->text(), QStringLiteral("Sign out on this computer"));
+        QCOMPARE(notice->text(),
+                 QStringLiteral("Your progress in some lessons could not be sent, and signing out "
+                                "removes it from this computer.\nThe service could not be "
+                                "reached. You can still sign out on this computer: your session, "
+                                "settings and saved data are removed here, but the service is not "
+                                "told."));
+        // Nothing is removed before the student chooses.
+        QCOMPARE(CacheHelper::sharedPreferences()->keys(), m_keysBefore);
+        QVERIFY(CacheHelper::getText(QStringLiteral("token")));
+        QVERIFY(QFileInfo::exists(folder));
+
+        here->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(here, Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<SplashScreen*>(navigator()->currentScreen()));
+        QCOMPARE(navigator()->routeCount(), 1);
+        QCOMPARE(CacheHelper::sharedPreferences()->keys(), QStringList());
+        QVERIFY(!CacheHelper::get(QStringLiteral("token")));
+        QVERIFY(!QFile::exists(CacheHelper::tokenFilePath()));
+        QVERIFY(!QFileInfo::exists(folder));
+        QStringList successes;
+        for (ToastNotice* toast : m_window->notices()) {
+            if (toast->background() == AppColors::success()) {
+                successes << toast->message();
+            }
+        }
+        QCOMPARE(successes, QStringList{QStringLiteral(
+                                "Signed out on this computer only. The service was not told.")});
+        QCOMPARE(logoutRequests(), 0);
+        QCOMPARE(m_fake->requestsTo(QStringLiteral("/api/v1/lessons/progress/1001")).size(), 0);
     }
 };
 
