@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Fault { Stalled, Refused, Down, ServerError };
+enum class Fault { Stalled, Cut, Refused, Down, ServerError };
 enum class Trigger { Online, Answer };
 
 const QString kKept =
@@ -127,6 +127,8 @@ private Q_SLOTS:
         // which records progress without counting repeats, sees it twice.
         QTest::newRow("stalled, then online")
             << Fault::Stalled << Trigger::Online << 1 << true << kKept;
+        QTest::newRow("cut off in the answer, then online")
+            << Fault::Cut << Trigger::Online << 1 << true << kKept;
         QTest::newRow("server error, then an answer")
             << Fault::ServerError << Trigger::Answer << 1 << true << kKept;
         QTest::newRow("service down, then online")
@@ -148,6 +150,10 @@ private Q_SLOTS:
         switch (fault) {
             case Fault::Stalled:
                 reply.delay = 1500ms;
+                m_fake->service().script(QStringLiteral("lessons/progress"), reply);
+                break;
+            case Fault::Cut:
+                reply.closeAfterBodyBytes = 2;
                 m_fake->service().script(QStringLiteral("lessons/progress"), reply);
                 break;
             case Fault::Refused:
