@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <chrono>
 
@@ -324,6 +326,12 @@ private Q_SLOTS:
         QTest::mouseClick(m_dialog->yesButton(), Qt::LeftButton);
         QTRY_COMPARE(m_dialog->cubit()->state(), HomeState::LogoutError);
         QVERIFY(here->isVisible());
+        // The dialog grows to what it now says; nothing of it is scrolled out of sight.
+        auto* scroll = m_dialog->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QTest::qWait(50);
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+        QCOMPARE(m_dialog->height(), m_dialog->heightForWidth(m_dialog->width()));
         QCOMPARE(here->text(), QStringLiteral("Sign out on this computer"));
         QCOMPARE(notice->text(),
                  QStringLiteral("Your progress in some lessons could not be sent, and signing out "

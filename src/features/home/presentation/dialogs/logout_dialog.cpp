@@ -10,9 +10,13 @@
 #include "features/home/presentation/screens/profile_text.h"
 #include "features/repositories.h"
 
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -60,28 +64,30 @@ LogoutDialog::LogoutDialog(QWidget* parent)
     row->addWidget(m_no, 1);
 
     // Said in the display language, unlike the fixed texts above: what is left unsent, and that
-    // the service could not be reached.
-    auto notice = centredText(QString(), 14, QFont::Medium, AppColors::descriptionGrey());
-    notice->setObjectName(QStringLiteral("logoutNotice"));
-    notice->setLayoutDirection(Localization::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    notice->setVisible(false);
-    m_notice = notice.get();
-    auto signOutHere =
-        std::make_unique<CustomButton>(Localization::text(QStringLiteral("logout.sign_out_here")));
-    signOutHere->setObjectName(QStringLiteral("logoutSignOutHere"));
-    signOutHere->setColor(QColor::fromRgba(0xFFD32F2F));
-    signOutHere->setVisible(false);
-    m_signOutHere = signOutHere.get();
+    // the service could not be reached, with the offer to sign out on this computer only. Hidden
+    // as a whole until there is something to say, so the dialog keeps its look until then.
+    auto extra = std::make_unique<QWidget>();
+    extra->setObjectName(QStringLiteral("logoutOffline"));
+    auto* column = new QVBoxLayout(extra.get());
+    column->setContentsMargins(0, AppSize::height(16), 0, 0);
+    column->setSpacing(AppSize::height(12));
+    m_notice = centredText(QString(), 14, QFont::Medium, AppColors::descriptionGrey()).release();
+    m_notice->setObjectName(QStringLiteral("logoutNotice"));
+    m_notice->setLayoutDirection(Localization::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    column->addWidget(m_notice);
+    m_signOutHere = new CustomButton(Localization::text(QStringLiteral("logout.sign_out_here")));
+    m_signOutHere->setObjectName(QStringLiteral("logoutSignOutHere"));
+    m_signOutHere->setColor(QColor::fromRgba(0xFFD32F2F));
+    column->addWidget(m_signOutHere);
+    extra->setVisible(false);
+    m_extra = extra.get();
 
     addChild(std::move(title));
     addSpacing(AppSize::height(12));
     addChild(std::move(question));
     addSpacing(AppSize::height(24));
     addChild(std::move(buttons));
-    addSpacing(AppSize::height(12));
-    addChild(std::move(notice));
-    addSpacing(AppSize::height(12));
-    addChild(std::move(signOutHere));
+    addChild(std::move(extra));
 
     // The safe choice has the focus when the dialog opens.
     setFocusProxy(m_no);
@@ -112,6 +118,10 @@ void LogoutDialog::redraw() {
     const bool busy = m_cubit->state() == HomeState::LogoutLoading;
     m_yes->setLoading(busy);
     m_signOutHere->setLoading(busy);
+    if (busy) {
+        // What the last try said stays while the next one runs.
+        return;
+    }
     const bool offerHere =
         m_cubit->state() == HomeState::LogoutError && m_cubit->logoutUnreachable();
     QStringList lines;
@@ -121,7 +131,25 @@ void LogoutDialog::redraw() {
     if (offerHere) {
         lines << Localization::text(QStringLiteral("logout.unreachable"));
     }
-    m_notice->setText(lines.join(QLatin1Char('\n')));
+    const QString notice = lines.join(QLatin1Char('\n'));
+    const bool changed = notice != m_notice->text();
+    m_notice->setText(notice);
     m_notice->setVisible(!lines.isEmpty());
     m_signOutHere->setVisible(offerHere);
+    const bool shown = !lines.isEmpty() || offerHere;
+    if (shown != m_extra->isVisibleTo(this)) {
+        m_extra->setVisible(shown);
+        // The dialog takes the height of what it now says, at once: placed later, its scroll
+        // area would first overflow and keep a scroll bar it no longer needs.
+        updateGeometry();
+        if (parentWidget() != nullptr) {
+            QEvent relayout(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(parentWidget(), &relayout);
+        }
+    }
+    if (changed && !notice.isEmpty() && QAccessible::isActive()) {
+        // Read out at once: the student's focus stays on the button they pressed.
+        QAccessibleEvent alert(m_notice, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 }

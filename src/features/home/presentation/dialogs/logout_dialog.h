@@ -34,6 +34,7 @@ private:
     std::shared_ptr<HomeCubit> m_cubit;
     CustomButton* m_yes;
     CustomButton* m_no;
+    QWidget* m_extra;
     QLabel* m_notice;
     CustomButton* m_signOutHere;
 };
