@@ -202,6 +202,22 @@ private Q_SLOTS:
         QCOMPARE(sentTo(lesson), resent);
     }
 
+    // A write runs to its end: the lessons screen was left while its report was under way, and
+    // the report still waits to be sent, with no notice over whatever is on screen now.
+    void aReportWhoseScreenWasLeftIsStillKept() {
+        ScriptedReply stalled;
+        stalled.neverAnswer = true;
+        m_fake->service().script(QStringLiteral("lessons/progress"), stalled);
+        auto cubit = makeHolder<HomeCubit>(Repositories::home());
+        (void)cubit->setLessonProgress(QStringLiteral("42"));
+        QTRY_COMPARE(sentTo(QStringLiteral("42")), 1);
+        cubit->close();
+        cubit.reset();
+        QTRY_COMPARE(ProgressOutbox::waiting(), QStringList{QStringLiteral("42")});
+        QTest::qWait(100);
+        QCOMPARE(notices(), QStringList());
+    }
+
     // Going offline sends nothing; the kinds that mean offline are only none and an empty list.
     void noConnectionSendsNothing() {
         serviceDown(800ms);
