@@ -3,12 +3,12 @@
 #include "my_app_accessible.h"
 
 #include "app_routes.h"
+#include "core/desktop/window_geometry.h"
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
 #include "core/helper/localization.h"
 #include "core/helper/log_categories.h"
 #include "core/helper/update_checker.h"
-#include "core/desktop/window_geometry.h"
 #include "core/shared/controllers/theme/theme_cubit.h"
 #include "core/shared/widgets/navigator.h"
 #include "core/shared/widgets/toast_host.h"
@@ -17,6 +17,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <stdexcept>
@@ -36,6 +37,11 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent), m_toastHost(nullptr), m_navigat
     } else {
         buildFrame(geometry->placed().size());
     }
+    // Ctrl+Q quits from anywhere in the program, as the window's close button does: both close
+    // the window, and the last window closed ends the event loop the normal way.
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
     initializeApp();
 }
 
