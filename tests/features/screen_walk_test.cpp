@@ -634,6 +634,11 @@ private:
                 QVERIFY2(!node->text(QAccessible::Name).trimmed().isEmpty(),
                          qPrintable(what + " has no name"));
             }
+            // Spaces around a name are read as pauses; in Arabic the comma is "،".
+            const QString name = node->text(QAccessible::Name);
+            QVERIFY2(name == name.trimmed(), qPrintable(what + " name \"" + name + "\""));
+            QVERIFY2(!Localization::isRightToLeft() || !name.contains(QStringLiteral(", ")),
+                     qPrintable(what + " name \"" + name + "\""));
         }
     }
 
