@@ -230,6 +230,16 @@ void LearningService::refuseConnections(std::chrono::milliseconds duration) {
     }
 }
 
+int LearningService::openConnections() const {
+    int open = 0;
+    for (const QTcpSocket* socket : findChildren<QTcpSocket*>()) {
+        // A TLS socket carries a plain one inside it: one connection, counted once.
+        const bool inner = qobject_cast<const QAbstractSocket*>(socket->parent()) != nullptr;
+        open += !inner && socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+    }
+    return open;
+}
+
 void LearningService::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
     auto responder = makeResponder(request, socket);
     send(responder, message(404, QStringLiteral("المسار غير موجود")));

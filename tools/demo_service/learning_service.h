@@ -62,6 +62,10 @@ public:
     // listens on the same address and port again. A call while refusing changes nothing.
     void refuseConnections(std::chrono::milliseconds duration);
 
+    // The client connections open now, idle kept-alive ones and those held unanswered included;
+    // a client that gives up on a request closes its connection, and this count shows it.
+    int openConnections() const;
+
     const QList<SeenRequest>& seenRequests() const { return m_seen; }
     void clearSeenRequests() { m_seen.clear(); }
 
