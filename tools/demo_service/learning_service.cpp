@@ -177,6 +177,7 @@ bool LearningService::handleRequest(const QHttpServerRequest& request, QTcpSocke
     const ScriptedReply script = m_scripts.value(routeName);
     if (script.neverAnswer) {
         // The request is taken; the connection stays open with nothing more said.
+        keepHeld(socket);
         return true;
     }
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
@@ -230,12 +231,15 @@ void LearningService::refuseConnections(std::chrono::milliseconds duration) {
     }
 }
 
-int LearningService::openConnections() const {
+void LearningService::keepHeld(QTcpSocket* socket) {
+    m_held.removeIf([](const QPointer<QTcpSocket>& gone) { return gone.isNull(); });
+    m_held.append(QPointer<QTcpSocket>(socket));
+}
+
+int LearningService::heldOpen() const {
     int open = 0;
-    for (const QTcpSocket* socket : findChildren<QTcpSocket*>()) {
-        // A TLS socket carries a plain one inside it: one connection, counted once.
-        const bool inner = qobject_cast<const QAbstractSocket*>(socket->parent()) != nullptr;
-        open += !inner && socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+    for (const QPointer<QTcpSocket>& socket : m_held) {
+        open += socket && socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
     }
     return open;
 }
@@ -274,6 +278,7 @@ void LearningService::sendRaw(QTcpSocket* socket, const Reply& reply, const Scri
     socket->write(head);
     socket->flush();
     if (script.stallAfterHeaders) {
+        keepHeld(socket);
         return;
     }
     const QByteArray body = reply.body.left(script.closeAfterBodyBytes.value_or(reply.body.size()));

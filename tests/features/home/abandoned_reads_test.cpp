@@ -91,7 +91,7 @@ private Q_SLOTS:
             QTRY_VERIFY(m_navigator->currentScreen() != shown);
         }
         // Each abandoned request closed its connection.
-        QTRY_COMPARE_WITH_TIMEOUT(m_fake->service().openConnections(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fake->service().heldOpen(), 0, 3000);
 
         m_fake->service().unscript(QStringLiteral("units/course"));
         QElapsedTimer clock;
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QWidget* shown = video ? push(videoScreen()) : push(unitsScreen());
         QVERIFY(shown);
         QTRY_COMPARE(m_fake->requestsTo(video ? kVideoPath : kUnitsPath).size(), 1);
-        QCOMPARE(m_fake->service().openConnections(), 1);
+        QCOMPARE(m_fake->service().heldOpen(), 1);
         HomeCubit* cubit =
             video ? HomeCubit::get(shown)
                   : qobject_cast<CatalogueList*>(qobject_cast<CustomScaffold*>(shown)->content())
@@ -143,7 +143,7 @@ private Q_SLOTS:
             AppNavigator::pop();
         }
         QTRY_VERIFY_WITH_TIMEOUT(holder.isNull(), 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_fake->service().openConnections(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fake->service().heldOpen(), 0, 3000);
         QTest::qWait(100);
         QCOMPARE(emitted, 0);
         QVERIFY(m_window->notices().isEmpty());

@@ -114,10 +114,10 @@ private Q_SLOTS:
             owner = std::make_unique<ImageWidget>(address(), 100, 80);
         }
         QTRY_COMPARE(m_fake->requestsTo(kPicturePath).size(), 1);
-        QCOMPARE(m_fake->service().openConnections(), 1);
+        QCOMPARE(m_fake->service().heldOpen(), 1);
 
         owner.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(m_fake->service().openConnections(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fake->service().heldOpen(), 0, 3000);
         QTest::qWait(50);
         QVERIFY(!log.mentions(QStringLiteral("Course picture not shown")));
     }

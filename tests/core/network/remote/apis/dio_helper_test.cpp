@@ -315,7 +315,7 @@ private Q_SLOTS:
             DioHelper::get(QStringLiteral("subjects/user"), std::nullopt, &token);
         if (stage > 0) {
             QTRY_COMPARE(fake.requestsTo(path).size(), 1);
-            QTRY_COMPARE(fake->openConnections(), 1);
+            QTRY_COMPARE(fake->heldOpen(), 1);
             QTest::qWait(100);
         }
         QElapsedTimer clock;
@@ -328,7 +328,7 @@ private Q_SLOTS:
             QCOMPARE(error.kind(), DioErrorKind::Cancel);
         }
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-        QTRY_COMPARE_WITH_TIMEOUT(fake->openConnections(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(fake->heldOpen(), 0, 3000);
         QCOMPARE(fake.requestsTo(path).size(), stage == 0 ? 0 : 1);
     }
 
