@@ -66,6 +66,8 @@ orvane_add_test(responsive_reading_test LAYER features
 set_property(TEST responsive_reading_test PROPERTY ENVIRONMENT_MODIFICATION
              ASAN_OPTIONS=string_append::quarantine_size_mb=1024)
 orvane_add_test(secrets_test LAYER features SOURCES core/network/secrets_test.cpp)
+orvane_add_test(image_cache_test LAYER features SOURCES core/shared/widgets/image_cache_test.cpp)
+orvane_add_test(abandoned_reads_test LAYER app SOURCES features/home/abandoned_reads_test.cpp)
 orvane_add_test(window_geometry_test SOURCES core/desktop/window_geometry_test.cpp)
 # These start the real executable.
 orvane_add_test(termination_signals_test SOURCES core/desktop/termination_signals_test.cpp)

@@ -177,6 +177,7 @@ bool LearningService::handleRequest(const QHttpServerRequest& request, QTcpSocke
     const ScriptedReply script = m_scripts.value(routeName);
     if (script.neverAnswer) {
         // The request is taken; the connection stays open with nothing more said.
+        keepHeld(socket);
         return true;
     }
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
@@ -230,6 +231,19 @@ void LearningService::refuseConnections(std::chrono::milliseconds duration) {
     }
 }
 
+void LearningService::keepHeld(QTcpSocket* socket) {
+    m_held.removeIf([](const QPointer<QTcpSocket>& gone) { return gone.isNull(); });
+    m_held.append(QPointer<QTcpSocket>(socket));
+}
+
+int LearningService::heldOpen() const {
+    int open = 0;
+    for (const QPointer<QTcpSocket>& socket : m_held) {
+        open += socket && socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+    }
+    return open;
+}
+
 void LearningService::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
     auto responder = makeResponder(request, socket);
     send(responder, message(404, QStringLiteral("المسار غير موجود")));
@@ -264,6 +278,7 @@ void LearningService::sendRaw(QTcpSocket* socket, const Reply& reply, const Scri
     socket->write(head);
     socket->flush();
     if (script.stallAfterHeaders) {
+        keepHeld(socket);
         return;
     }
     const QByteArray body = reply.body.left(script.closeAfterBodyBytes.value_or(reply.body.size()));

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -15,6 +16,7 @@
 #include <boost/json/value.hpp>
 
 class QHttpServerResponder;
+class QTcpSocket;
 
 // The learning service's REST API under /api/v1/ over TLS, plus the files under /storage/. The
 // demo executable and the tests' fake service are both this class.
@@ -62,6 +64,10 @@ public:
     // listens on the same address and port again. A call while refusing changes nothing.
     void refuseConnections(std::chrono::milliseconds duration);
 
+    // How many requests whose answer is held back (never answered, or stalled after the headers)
+    // still have their connection open: a client that gives up on one closes it, and this drops.
+    int heldOpen() const;
+
     const QList<SeenRequest>& seenRequests() const { return m_seen; }
     void clearSeenRequests() { m_seen.clear(); }
 
@@ -92,6 +98,8 @@ private:
     // Writes a reply straight to the connection, shaped as `script` says: stalled after the
     // headers, paced, or cut short.
     void sendRaw(QTcpSocket* socket, const Reply& reply, const ScriptedReply& script);
+    // Remembers a connection whose answer is held back, for heldOpen().
+    void keepHeld(QTcpSocket* socket);
 
     ServiceCatalogue m_catalogue;
     QString m_origin;
@@ -100,4 +108,5 @@ private:
     QHash<QString, QSet<QString>> m_progressed;  // account name -> lesson identifiers
     QHash<QString, ScriptedReply> m_scripts;
     QList<SeenRequest> m_seen;
+    QList<QPointer<QTcpSocket>> m_held;
 };

@@ -397,7 +397,7 @@ private Q_SLOTS:
         QCOMPARE(list->panel(), Panel::Loading);
         QPointer<HomeCubit> holder = list->cubit();
         FakeConnectivityMonitor::latest()->report({ConnectionKind::None});
-        QTRY_VERIFY(holder.isNull());  // freed once the late answer came back into it
+        QTRY_VERIFY(holder.isNull());  // its read aborted, it goes at once
         QVERIFY(m_window->notices().isEmpty());
         QVERIFY(qobject_cast<UnitsScreen*>(m_navigator->currentScreen())->noInternetScreen());
     }
