@@ -447,6 +447,7 @@ void LessonCacheFile::setReader(quintptr id, qint64 offset, bool waiting) {
     bool worthTelling = true;
     {
         QMutexLocker lock(&m_mutex);
+        m_lastRead = offset;
         const auto before = m_readers.constFind(id);
         // A reader moving on steadily is told in steps, not at every piece it sends.
         worthTelling = before == m_readers.cend() || before->waiting != waiting ||
@@ -472,4 +473,9 @@ void LessonCacheFile::removeReader(quintptr id) {
 QHash<quintptr, LessonCacheFile::Reader> LessonCacheFile::readers() const {
     QMutexLocker lock(&m_mutex);
     return m_readers;
+}
+
+qint64 LessonCacheFile::lastReadOffset() const {
+    QMutexLocker lock(&m_mutex);
+    return m_lastRead;
 }

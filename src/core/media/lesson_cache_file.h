@@ -85,6 +85,8 @@ public:
     void setReader(quintptr id, qint64 offset, bool waiting);
     void removeReader(quintptr id);
     QHash<quintptr, Reader> readers() const;
+    // Where the latest reader read last, also after its connection closed.
+    qint64 lastReadOffset() const;
 
     // How much the memory spill may hold; the oldest pieces go first.
     static constexpr qint64 kSpillBytes = qint64(16) * 1024 * 1024;
@@ -120,4 +122,5 @@ private:
     bool m_recordDirty = false;
     QHash<quintptr, Reader> m_readers;
     quint64 m_readerTouch = 0;
+    qint64 m_lastRead = 0;
 };

@@ -20,6 +20,8 @@ constexpr qint64 kStreamFarAhead = 1024 * 1024;
 // looks at the cache's size.
 constexpr std::chrono::milliseconds kRecordEvery{2000};
 constexpr qint64 kEvictionStep = qint64(32) * 1024 * 1024;
+// The first bytes of a file that show whether it is media.
+constexpr qint64 kHeadBytes = 256;
 
 // "bytes first-last/total" (total may be "*"), or "bytes */total" for a 416.
 struct StreamContentRange {
@@ -120,10 +122,14 @@ void LessonStream::open() {
     m_attempt = 0;
     m_outage.invalidate();
     m_confirmed = false;
+    m_pendingIdentity.reset();
     m_retryTimer.stop();
+    // The player waits until the service has confirmed the cache, or cannot be reached.
+    m_file->setServable(false);
     m_server->setFailed(false);
     setPhase(Phase::Opening);
-    decide();
+    // On the next turn, so that the owner can still set the timing and connect.
+    m_retryTimer.start(0);
 }
 
 void LessonStream::setPhase(Phase phase) {
@@ -145,20 +151,16 @@ std::optional<LessonStream::Wanted> LessonStream::wanted() const {
         if (const auto gap = m_file->firstMissing(0, length)) {
             return Wanted{gap->begin, std::min(gap->end, gap->begin + m_timing.readAheadBytes)};
         }
-        return Wanted{0, std::min<qint64>(1, length)};
+        return Wanted{0, std::min<qint64>(kHeadBytes, length)};
     }
     const auto readers = m_file->readers();
     // A reader that waits comes first, the latest one first.
     const LessonCacheFile::Reader* waiting = nullptr;
-    const LessonCacheFile::Reader* latest = nullptr;
     for (const auto& reader : readers) {
         if (reader.waiting && reader.offset < length &&
             (waiting == nullptr || reader.touched > waiting->touched) &&
             m_file->firstMissing(reader.offset, length)) {
             waiting = &reader;
-        }
-        if (latest == nullptr || reader.touched > latest->touched) {
-            latest = &reader;
         }
     }
     if (waiting != nullptr) {
@@ -168,7 +170,7 @@ std::optional<LessonStream::Wanted> LessonStream::wanted() const {
     if (m_paused) {
         return std::nullopt;
     }
-    const qint64 cursor = latest != nullptr ? std::min(latest->offset, length) : 0;
+    const qint64 cursor = std::min(m_file->lastReadOffset(), length);
     // Refilled once half of the window has been read, so requests stay large.
     if (m_file->available(cursor) >= m_timing.readAheadBytes / 2) {
         return std::nullopt;
@@ -244,6 +246,7 @@ void LessonStream::startRequest(const Wanted& range) {
     m_headersTaken = false;
     m_checkHead = false;
     m_head.clear();
+    m_pendingIdentity.reset();
     m_connected = false;
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &LessonStream::onHeaders);
     connect(m_reply, &QNetworkReply::readyRead, this, &LessonStream::onData);
@@ -261,8 +264,14 @@ void LessonStream::dropReply() {
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     disconnect(reply, nullptr, this, nullptr);
-    reply->abort();
-    reply->deleteLater();
+    // Not from inside the reply's own signal, where aborting reports its error a second time.
+    QMetaObject::invokeMethod(
+        reply,
+        [reply] {
+            reply->abort();
+            reply->deleteLater();
+        },
+        Qt::QueuedConnection);
 }
 
 void LessonStream::onBound() {
@@ -384,18 +393,29 @@ void LessonStream::onHeaders() {
     if (identity.contentType.isEmpty()) {
         identity.contentType = m_file->identity().contentType;
     }
+    m_writeAt = first;
+    m_checkHead = first == 0;
+    if (m_checkHead) {
+        // Nothing is believed, and nothing of the cache given up, before the body shows media.
+        m_pendingIdentity = identity;
+        return;
+    }
+    confirm(identity);
+}
+
+bool LessonStream::confirm(const LessonCacheFile::Identity& identity) {
     const bool discarded = m_file->adopt(identity);
     if (discarded && m_confirmed) {
         // The player has been given bytes of the old version; they cannot be mixed.
-        return fail(Failure::Changed, QStringLiteral("the lesson changed while it played"));
+        fail(Failure::Changed, QStringLiteral("the lesson changed while it played"));
+        return false;
     }
     m_confirmed = true;
     m_file->setServable(true);
-    m_writeAt = first;
-    m_checkHead = first == 0;
     if (m_phase == Phase::Opening) {
         setPhase(Phase::Streaming);
     }
+    return true;
 }
 
 void LessonStream::onData() {
@@ -414,7 +434,6 @@ void LessonStream::take(QByteArray bytes) {
     if (m_checkHead) {
         // The very first bytes say whether this is media at all; a few are gathered to tell.
         m_head += bytes;
-        constexpr qsizetype kHeadBytes = 200;
         if (m_head.size() < kHeadBytes && !m_reply->isFinished()) {
             return;
         }
@@ -423,6 +442,9 @@ void LessonStream::take(QByteArray bytes) {
         }
         m_checkHead = false;
         bytes = std::exchange(m_head, QByteArray());
+        if (m_pendingIdentity && !confirm(*std::exchange(m_pendingIdentity, std::nullopt))) {
+            return;
+        }
     }
     const qint64 written = m_file->write(m_writeAt, bytes);
     m_writeAt += bytes.size();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/media/lesson_cache_file.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -9,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class LessonCacheFile;
 class LoopbackRangeServer;
 class QNetworkReply;
 
@@ -97,6 +98,8 @@ private:
     void onFinished();
     void onBound();
     void take(QByteArray bytes);
+    // Takes the service's identity of the lesson: the cache follows it and may be served.
+    bool confirm(const LessonCacheFile::Identity& identity);
     void dropReply();
     void transient(const QString& why);
     void fail(Failure failure, const QString& why);
@@ -122,6 +125,8 @@ private:
     bool m_connected = false;
     // Whether the service confirmed the lesson's identity in this open.
     bool m_confirmed = false;
+    // An identity taken once the body's first bytes show it is media.
+    std::optional<LessonCacheFile::Identity> m_pendingIdentity;
 
     QTimer m_bound;
     QTimer m_retryTimer;

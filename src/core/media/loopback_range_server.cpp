@@ -126,6 +126,10 @@ private:
         if (found == m_connections.end()) {
             return;
         }
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            socket->readAll();  // closing after an error: nothing more is read
+            return;
+        }
         found->input += socket->readAll();
         if (!found->answering) {
             nextRequest(socket);
@@ -366,10 +370,10 @@ std::optional<LoopbackRangeServer::Span> LoopbackRangeServer::parseRange(const Q
         return std::nullopt;
     }
     const qint64 first = firstText.toLongLong();
-    const qint64 last = lastText.isEmpty() ? length - 1 : lastText.toLongLong();
-    if (last < first) {
+    if (!lastText.isEmpty() && lastText.toLongLong() < first) {
         return std::nullopt;  // not a valid range: ignored, as a real server does
     }
+    const qint64 last = lastText.isEmpty() ? length - 1 : lastText.toLongLong();
     if (first >= length) {
         return Span{-1, -1};
     }
