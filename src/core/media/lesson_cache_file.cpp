@@ -8,11 +8,13 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
 #include <cerrno>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,7 +85,7 @@ LessonCacheFile::LessonCacheFile(const QString& folder, const QString& key)
 }
 
 LessonCacheFile::~LessonCacheFile() {
-    saveRecord();
+    saveRecord(RecordWrite::Now);
     if (m_fd >= 0) {
         ::close(m_fd);
     }
@@ -147,18 +149,12 @@ void LessonCacheFile::loadRecord() {
     m_recordDirty = true;
 }
 
-bool LessonCacheFile::saveRecord() {
+void LessonCacheFile::saveRecord(RecordWrite how) {
     QMutexLocker lock(&m_mutex);
-    if (!m_recordDirty || m_fd < 0) {
-        return true;
-    }
-    if (m_identity.length < 0) {
-        return true;
-    }
-    // The record may only name bytes that are on the disk.
-    if (::fdatasync(m_fd) != 0) {
-        qCWarning(lcVideo) << "Cannot flush the lesson cache file:" << qt_error_string(errno);
-        return false;
+    // At once (on closing) it is always written: a write under way on a worker may not be done,
+    // and the next open must find the record.
+    if ((!m_recordDirty && how != RecordWrite::Now) || m_fd < 0 || m_identity.length < 0) {
+        return;
     }
     boost::json::array ranges;
     for (const ByteRanges::Range& range : m_disk.ranges()) {
@@ -172,18 +168,46 @@ bool LessonCacheFile::saveRecord() {
         {"ranges", std::move(ranges)},
         {"last_used", QDateTime::currentMSecsSinceEpoch()},
     };
-    QSaveFile file(m_sidecarPath);
-    const std::string text = boost::json::serialize(object);
+    const int fd = ::dup(m_fd);
+    if (fd < 0) {
+        return;
+    }
+    m_recordDirty = false;
+    const quint64 sequence = ++m_recordSequence;
+    lock.unlock();
+    // Flushing the data first can take a while on a slow disk: a periodic write runs on a worker
+    // and touches nothing but its arguments.
+    std::function<void()> work = [fd, sequence, text = boost::json::serialize(object),
+                                  path = m_sidecarPath, state = m_recordState] {
+        writeRecord(fd, sequence, text, path, *state);
+    };
+    if (how == RecordWrite::Now) {
+        work();
+    } else {
+        (void)QtConcurrent::run(std::move(work));
+    }
+}
+
+void LessonCacheFile::writeRecord(int fd, quint64 sequence, const std::string& text,
+                                  const QString& path, RecordState& state) {
+    // The record may only name bytes that are on the disk.
+    const bool flushed = ::fdatasync(fd) == 0;
+    ::close(fd);
+    std::lock_guard<std::mutex> lock(state.mutex);
+    // A later record, or an emptied cache, is never overwritten by an earlier one.
+    if (!flushed || sequence <= state.lastWritten) {
+        return;
+    }
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), static_cast<qint64>(text.size())) !=
             static_cast<qint64>(text.size()) ||
         !file.commit()) {
         // The earlier record stays: it names less, never more, than the disk holds.
         qCWarning(lcVideo) << "Cannot write the lesson cache record:" << file.errorString();
-        return false;
+        return;
     }
-    m_recordDirty = false;
-    return true;
+    state.lastWritten = sequence;
 }
 
 LessonCacheFile::Identity LessonCacheFile::identity() const {
@@ -317,6 +341,9 @@ void LessonCacheFile::discardLocked() {
     if (m_fd >= 0 && ::ftruncate(m_fd, 0) != 0) {
         qCWarning(lcVideo) << "Cannot empty the lesson cache file" << m_dataPath;
     }
+    // Records of the old version still on their way are not written after this.
+    std::lock_guard<std::mutex> records(m_recordState->mutex);
+    m_recordState->lastWritten = ++m_recordSequence;
     QFile::remove(m_sidecarPath);
 }
 

@@ -11,7 +11,9 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 
 // One lesson's bytes on disk: a sparse file `<key>.media` in the lesson cache folder, with the byte
 // ranges it really holds, the lesson's length, its validator (ETag / Last-Modified) and its content
@@ -78,8 +80,10 @@ public:
     qint64 write(qint64 offset, const QByteArray& bytes);
     // Whether the last write to disk failed (a full disk, a size limit).
     bool diskFull() const;
-    // Replaces the record beside the file with what is held on disk now.
-    bool saveRecord();
+    // Replaces the record beside the file with what is held on disk now: at once, or on a worker
+    // thread (the data is flushed to disk first, which may take a while).
+    enum class RecordWrite { Now, InBackground };
+    void saveRecord(RecordWrite how);
 
     // Loopback server side: a reader's place and whether it waits; gone when it is done.
     void setReader(quintptr id, qint64 offset, bool waiting);
@@ -101,6 +105,13 @@ Q_SIGNALS:
     void readersChanged();
 
 private:
+    // Shared with record writes under way, which may outlive the file object.
+    struct RecordState {
+        std::mutex mutex;
+        quint64 lastWritten = 0;
+    };
+    static void writeRecord(int fd, quint64 sequence, const std::string& text, const QString& path,
+                            RecordState& state);
     void loadRecord();
     void discardLocked();
     qint64 availableLocked(qint64 offset) const;
@@ -120,6 +131,8 @@ private:
     bool m_servable = false;
     bool m_diskFull = false;
     bool m_recordDirty = false;
+    quint64 m_recordSequence = 0;
+    std::shared_ptr<RecordState> m_recordState = std::make_shared<RecordState>();
     QHash<quintptr, Reader> m_readers;
     quint64 m_readerTouch = 0;
     qint64 m_lastRead = 0;

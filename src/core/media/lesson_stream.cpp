@@ -562,7 +562,7 @@ void LessonStream::saveRecord() {
     if (!m_file) {
         return;
     }
-    m_file->saveRecord();
+    m_file->saveRecord(LessonCacheFile::RecordWrite::InBackground);
     if (m_writtenSinceEviction >= kEvictionStep) {
         m_writtenSinceEviction = 0;
         LessonCache::evict(m_folder, LessonCache::limitBytes());

@@ -380,7 +380,7 @@ std::optional<LoopbackRangeServer::Span> LoopbackRangeServer::parseRange(const Q
     return Span{first, std::min(last, length - 1)};
 }
 
-LoopbackRangeServer::LoopbackRangeServer(LessonCacheFile* file) : m_file(file) {
+LoopbackRangeServer::LoopbackRangeServer(LessonCacheFile* file) {
     const QByteArray path = "/lesson/" + randomPathToken();
     auto* worker = new LoopbackWorker(file, path, &m_failed);
     m_root = worker;

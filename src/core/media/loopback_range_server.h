@@ -52,7 +52,6 @@ public:
     static std::optional<Span> parseRange(const QByteArray& header, qint64 length);
 
 private:
-    LessonCacheFile* m_file;
     QThread m_thread;
     QObject* m_root = nullptr;  // lives on m_thread
     QUrl m_url;

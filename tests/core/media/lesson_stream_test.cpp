@@ -380,6 +380,16 @@ private Q_SLOTS:
         QVERIFY(QDir(m_cache->path()).isEmpty());
     }
 
+    // The lesson is fetched with the client's own certificate checks: a service whose certificate
+    // nothing vouches for gets no second try and sees no request.
+    void anUntrustedServiceIsRefusedAtOnce() {
+        FakeService untrusted(FakeService::Certificate::Untrusted);
+        LessonStream stream(untrusted->origin() + kLessonPath, nullptr, m_cache->path());
+        QVERIFY(waitUntil([&] { return stream.phase() == LessonStream::Phase::Failed; }, 5000));
+        QCOMPARE(stream.failure(), LessonStream::Failure::Unfetchable);
+        QVERIFY(untrusted.requestsTo(kLessonPath).isEmpty());
+    }
+
     // Given up only after the whole bound: until then the stream keeps asking.
     void aServiceThatStaysAwayIsGivenUpAfterTheBound() {
         m_fake->service().refuseConnections(std::chrono::milliseconds(60000));
