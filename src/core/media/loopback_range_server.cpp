@@ -14,7 +14,8 @@
 namespace {
 
 // How much may wait in a socket's write buffer, and how much is read from the cache at once.
-constexpr qint64 kLoopbackWriteWindow = 1024 * 1024;
+constexpr qint64 kLoopbackWriteWindow = 256 * 1024;
+constexpr qint64 kLoopbackSendBuffer = 128 * 1024;
 constexpr qint64 kLoopbackPiece = 256 * 1024;
 
 bool isHttpToken(const QByteArray& text) {
@@ -106,6 +107,10 @@ private:
                 socket->deleteLater();
                 continue;
             }
+            // What the player has taken, not what the system would buffer for it, drives the
+            // fetching: the connection's own buffer is kept small.
+            socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption,
+                                    int(kLoopbackSendBuffer));
             m_connections.insert(
                 socket, LoopbackConnection{socket, {}, false, false, false, false, {}, 0, 0});
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });

@@ -127,21 +127,27 @@ private Q_SLOTS:
         QVERIFY(m_player->isSeekable());
         QVERIFY(m_player->duration() >= 5500);
 
-        // Forward, to a place the player has not read yet.
+        // Forward, to a place the player has not read yet. Paused, so that only the seek can
+        // move the position.
+        m_player->pause();
         m_player->setPosition(4000);
+        QVERIFY2(waitUntil([&] { return qAbs(m_player->position() - 4000) < 300; }, 10000),
+                 qPrintable(QStringLiteral("at %1 ms").arg(m_player->position())));
         const qint64 beforeForward = frames;
-        QVERIFY2(
-            waitUntil([&] { return m_player->position() >= 4000 && frames > beforeForward + 5; },
-                      10000),
-            qPrintable(QStringLiteral("at %1 ms").arg(m_player->position())));
+        m_player->play();
+        QVERIFY(waitUntil(
+            [&] { return m_player->position() >= 4500 && frames > beforeForward + 5; }, 10000));
 
         // Back into what was played, with the service gone: it plays from the cache.
         m_fake->service().refuseConnections(std::chrono::milliseconds(60000));
         m_fake->service().clearServedRanges();
+        m_player->pause();
         m_player->setPosition(1000);
-        QVERIFY(waitUntil([&] { return m_player->position() < 3000; }, 5000));
+        QVERIFY2(waitUntil([&] { return qAbs(m_player->position() - 1000) < 300; }, 10000),
+                 qPrintable(QStringLiteral("at %1 ms").arg(m_player->position())));
         const qint64 beforeBack = frames;
         const qint64 landed = m_player->position();
+        m_player->play();
         QVERIFY2(
             waitUntil(
                 [&] { return m_player->position() >= landed + 1000 && frames > beforeBack + 10; },
