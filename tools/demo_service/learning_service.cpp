@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
+#include <algorithm>
 #include <boost/json/serialize.hpp>
 #include <memory>
 
@@ -453,27 +454,47 @@ LearningService::Reply LearningService::signIn(const SeenRequest& request) {
                          {"data", {{"token", jsonText(issueToken(username))}, {"user", *user}}}});
 }
 
-LearningService::Reply LearningService::file(const QString& path, const QByteArray& range) const {
+std::optional<QByteArray> LearningService::fileBytes(const QString& path) const {
+    const auto replaced = m_replacedFiles.constFind(path);
+    if (replaced != m_replacedFiles.cend()) {
+        return *replaced;
+    }
     // Only files inside the storage folder are served, whatever the path says.
     const QString relative = QDir::cleanPath(path.mid(1));
     if (relative.startsWith(QLatin1String("..")) || relative.contains(QLatin1String("/../")) ||
         !relative.startsWith(QLatin1String("storage/"))) {
-        return message(404, QStringLiteral("الملف غير موجود"));
+        return std::nullopt;
     }
     const QString root = QDir(m_catalogue.storageFolder()).canonicalPath();
     const QString full = QFileInfo(QDir(root).filePath(relative)).canonicalFilePath();
-    QByteArray whole;
-    const auto replaced = m_replacedFiles.constFind(path);
-    if (replaced != m_replacedFiles.cend()) {
-        whole = *replaced;
-    } else {
-        QFile content(full);
-        if (full.isEmpty() || !full.startsWith(root + QLatin1Char('/')) ||
-            !QFileInfo(full).isFile() || !content.open(QIODevice::ReadOnly)) {
-            return message(404, QStringLiteral("الملف غير موجود"));
-        }
-        whole = content.readAll();
+    QFile content(full);
+    if (full.isEmpty() || !full.startsWith(root + QLatin1Char('/')) || !QFileInfo(full).isFile() ||
+        !content.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
     }
+    return content.readAll();
+}
+
+bool LearningService::resizeFile(const QString& path, qint64 bytes) {
+    std::optional<QByteArray> content = fileBytes(path);
+    if (!content || bytes < 0) {
+        return false;
+    }
+    const qint64 size = content->size();
+    content->resize(bytes);
+    if (bytes > size) {
+        std::fill(content->begin() + size, content->end(), '\0');
+    }
+    replaceFile(path, *content);
+    return true;
+}
+
+LearningService::Reply LearningService::file(const QString& path, const QByteArray& range) const {
+    const std::optional<QByteArray> content = fileBytes(path);
+    if (!content) {
+        return message(404, QStringLiteral("الملف غير موجود"));
+    }
+    const QByteArray& whole = *content;
     const QByteArray type = contentTypeFor(path);
     const QPair<QByteArray, QByteArray> acceptRanges{"Accept-Ranges", "bytes"};
     // A validator as real servers give: another version of the file has another one.

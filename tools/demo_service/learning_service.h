@@ -13,6 +13,7 @@
 #include <QSslKey>
 #include <QStringList>
 #include <boost/json/value.hpp>
+#include <optional>
 
 class QHttpServerResponder;
 
@@ -80,6 +81,11 @@ public:
     void replaceFile(const QString& path, const QByteArray& content) {
         m_replacedFiles[path] = content;
     }
+    // A new version of the file at `path` that is `bytes` long: cut short, or padded with zeros.
+    // False when there is no such file.
+    bool resizeFile(const QString& path, qint64 bytes);
+    // The files as they are in the storage folder again.
+    void restoreFiles() { m_replacedFiles.clear(); }
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -104,6 +110,8 @@ private:
     // A file under /storage/, whole or the one byte range that `range` (a Range header) asks for,
     // so that media players can seek.
     Reply file(const QString& path, const QByteArray& range) const;
+    // The bytes of the file at a /storage/ path (a replaced one included), or nothing.
+    std::optional<QByteArray> fileBytes(const QString& path) const;
     // The account name behind the request's bearer token, or nothing.
     std::optional<QString> signedInUser(const SeenRequest& request) const;
 
