@@ -6,6 +6,7 @@
 #include "core/media/loopback_range_server.h"
 #include "core/network/remote/apis/dio_helper.h"
 
+#include <QMetaEnum>
 #include <QNetworkReply>
 #include <algorithm>
 
@@ -494,7 +495,9 @@ void LessonStream::onFinished() {
         }
     }
     const QNetworkReply::NetworkError error = m_reply->error();
-    const QString message = m_reply->errorString();
+    // The error's name, not its text: Qt's text names the address, which may carry a token.
+    const QString message =
+        QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
     switch (error) {
         case QNetworkReply::NoError:
             break;

@@ -472,6 +472,28 @@ private Q_SLOTS:
         QVERIFY(kept.read(0, replacement.size()) == replacement);
     }
 
+    // Bytes of two versions must never be mixed in one playing: a new version that appears
+    // halfway fails the stream, and Try again plays the new version whole.
+    void aNewVersionWhilePlayingFailsAsChanged() {
+        LessonStream::Timing timing;
+        timing.readAheadBytes = 32 * 1024;
+        openStream(timing);
+        const QUrl url = m_stream->playerUrl();
+        QVERIFY(exchange(url, get(url, "bytes=0-9999")).body == m_lesson.left(10000));
+        QByteArray replacement = m_lesson;
+        replacement.append(QByteArray(1000, '\0'));
+        m_fake->service().replaceFile(kLessonPath, replacement);
+
+        const RawReply rest = exchange(url, get(url, "bytes=100000-"));
+        QVERIFY(rest.body != m_lesson.mid(100000));  // cut, not a mix of versions
+        QVERIFY(waitUntil([&] { return m_stream->phase() == LessonStream::Phase::Failed; }, 5000));
+        QCOMPARE(m_stream->failure(), LessonStream::Failure::Changed);
+
+        m_stream->retry();
+        const RawReply whole = exchange(url, get(url));
+        QVERIFY(whole.body == replacement);
+    }
+
     // The least recently used lessons go when the cache is over its limit; the open one stays.
     void evictionKeepsTheOpenLesson() {
         awaitSave(LessonCache::kLimitKey, 1000);
