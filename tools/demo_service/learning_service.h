@@ -14,6 +14,7 @@
 #include <QSslKey>
 #include <QStringList>
 #include <boost/json/value.hpp>
+#include <optional>
 
 class QHttpServerResponder;
 class QTcpSocket;
@@ -71,6 +72,27 @@ public:
     const QList<SeenRequest>& seenRequests() const { return m_seen; }
     void clearSeenRequests() { m_seen.clear(); }
 
+    // The bytes of a file under /storage/ that went onto a connection: where they start in the
+    // file and how many were written (a cut reply counts only what was sent).
+    struct ServedRange {
+        QString path;
+        qint64 first = 0;
+        qint64 length = 0;
+    };
+    const QList<ServedRange>& servedRanges() const { return m_served; }
+    void clearServedRanges() { m_served.clear(); }
+
+    // Serves `content` at `path` (e.g. "/storage/videos/lesson.webm") in place of the file there,
+    // as a new version of it would be: another length, another ETag.
+    void replaceFile(const QString& path, const QByteArray& content) {
+        m_replacedFiles[path] = content;
+    }
+    // A new version of the file at `path` that is `bytes` long: cut short, or padded with zeros.
+    // False when there is no such file.
+    bool resizeFile(const QString& path, qint64 bytes);
+    // The files as they are in the storage folder again.
+    void restoreFiles() { m_replacedFiles.clear(); }
+
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -81,6 +103,9 @@ private:
         QByteArray body;
         QByteArray contentType = "application/json";
         QList<QPair<QByteArray, QByteArray>> extraHeaders;
+        // For a file under /storage/: where the body starts in the file.
+        qint64 fileOffset = -1;
+        QString filePath = QString();
     };
 
     static Reply json(int status, const boost::json::value& body);
@@ -91,6 +116,8 @@ private:
     // A file under /storage/, whole or the one byte range that `range` (a Range header) asks for,
     // so that media players can seek.
     Reply file(const QString& path, const QByteArray& range) const;
+    // The bytes of the file at a /storage/ path (a replaced one included), or nothing.
+    std::optional<QByteArray> fileBytes(const QString& path) const;
     // The account name behind the request's bearer token, or nothing.
     std::optional<QString> signedInUser(const SeenRequest& request) const;
 
@@ -100,6 +127,8 @@ private:
     void sendRaw(QTcpSocket* socket, const Reply& reply, const ScriptedReply& script);
     // Remembers a connection whose answer is held back, for heldOpen().
     void keepHeld(QTcpSocket* socket);
+    // Starts a served-range entry for a file reply; gives its index, or -1 for other replies.
+    qsizetype noteServed(const Reply& reply);
 
     ServiceCatalogue m_catalogue;
     QString m_origin;
@@ -109,4 +138,6 @@ private:
     QHash<QString, ScriptedReply> m_scripts;
     QList<SeenRequest> m_seen;
     QList<QPointer<QTcpSocket>> m_held;
+    QList<ServedRange> m_served;
+    QHash<QString, QByteArray> m_replacedFiles;
 };
