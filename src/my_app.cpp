@@ -17,6 +17,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <stdexcept>
@@ -36,6 +37,11 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent), m_toastHost(nullptr), m_navigat
     } else {
         buildFrame(geometry->placed().size());
     }
+    // Ctrl+Q quits from anywhere in the program, as the window's close button does: both close
+    // the window, and the last window closed ends the event loop the normal way.
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
     initializeApp();
 }
 

@@ -67,6 +67,8 @@ orvane_add_test(responsive_reading_test LAYER features
 set_property(TEST responsive_reading_test PROPERTY ENVIRONMENT_MODIFICATION
              ASAN_OPTIONS=string_append::quarantine_size_mb=1024)
 orvane_add_test(secrets_test LAYER features SOURCES core/network/secrets_test.cpp)
+orvane_add_test(image_cache_test LAYER features SOURCES core/shared/widgets/image_cache_test.cpp)
+orvane_add_test(abandoned_reads_test LAYER app SOURCES features/home/abandoned_reads_test.cpp)
 orvane_add_test(window_geometry_test SOURCES core/desktop/window_geometry_test.cpp)
 # These start the real executable.
 orvane_add_test(termination_signals_test SOURCES core/desktop/termination_signals_test.cpp)
@@ -120,3 +122,5 @@ while(long_tests)
 endwhile()
 # A seek checked to land within 300 ms: only one other test runs beside it.
 set_tests_properties(media_controls_test PROPERTIES PROCESSORS 2)
+orvane_add_test(lesson_stream_test SOURCES core/media/lesson_stream_test.cpp)
+orvane_add_test(lesson_stream_player_test SOURCES core/media/lesson_stream_player_test.cpp)

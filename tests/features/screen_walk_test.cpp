@@ -1,5 +1,6 @@
 #include "core/helper/app_navigator.h"
 #include "core/helper/localization.h"
+#include "core/media/lesson_playback.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/shared/widgets/custom_button.h"
 #include "core/shared/widgets/custom_error.h"
@@ -23,11 +24,14 @@
 #include "support/await_task.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/fake_service.h"
+#include "support/log_capture.h"
 #include "support/test_state.h"
 #include "support/test_window.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QMediaPlayer>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -147,7 +151,7 @@ private Q_SLOTS:
         settle();
         // The back control, the seek bar and the player's buttons (not the next one, which has
         // nothing to go to); the video box reads left to right in every language.
-        check(QStringLiteral("video"), 7, Qt::LeftToRight);
+        check(QStringLiteral("video"), 7, Qt::LeftToRight, false);
         const QWidget* seekBar = video->playerPanel()->controlBar()->seekBar();
         QAccessibleInterface* slider = accessibleOf(const_cast<QWidget*>(seekBar));
         QCOMPARE(slider->role(), QAccessible::Slider);
@@ -267,6 +271,7 @@ private Q_SLOTS:
     // A grid reports its cards and nothing else: no empty cells, a press action that opens the
     // card, and no card while its screen is covered.
     void gridReportsOnlyItsCards() {
+        LogCapture log;
         start(QStringLiteral("ar_EG"));
         m_fake->service().script(
             QStringLiteral("subjects/user"),
@@ -303,6 +308,14 @@ private Q_SLOTS:
         QTRY_VERIFY(list->focusChild() != nullptr);
         QCOMPARE(list->focusChild()->text(QAccessible::Name), names[0]);
         QVERIFY(list->focusChild()->state().focused);
+        // Moving the keyboard's place reports cards by the list's own numbers: no event names a
+        // child the list does not have.
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTRY_COMPARE(list->focusChild()->text(QAccessible::Name), names[2]);
+        QTest::keyClick(grid, Qt::Key_Up);
+        QTRY_COMPARE(list->focusChild()->text(QAccessible::Name), names[0]);
+        QVERIFY2(!log.mentions(QStringLiteral("Cannot create accessible child")),
+                 qPrintable(log.lines().join(QLatin1Char('\n'))));
 
         // Pressing the third card opens its courses; the covered grid shows no card then.
         list->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -311,6 +324,71 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             QVERIFY(list->child(i)->state().invisible);
         }
+    }
+
+    // After a logout the screens that follow (the splash, then the onboarding pages) leave the
+    // keyboard on a control of the onboarding page, not on nothing.
+    void theScreenAfterALogoutHasTheFocus_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("ar-EG") << "ar_EG";
+        QTest::newRow("en-US") << "en_US";
+    }
+    void theScreenAfterALogoutHasTheFocus() {
+        QFETCH(QString, locale);
+        start(locale);
+        AppNavigator::remove(std::make_unique<ProfileScreen>());
+        settle();
+        auto* profile = qobject_cast<ProfileScreen*>(m_navigator->currentScreen());
+        QVERIFY(profile);
+        checkArrival(QStringLiteral("profile"));
+        QCOMPARE(QApplication::focusWidget(), profile->detailsRow());
+        QTest::keyClick(profile->logoutRow(), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<LogoutDialog*>(m_navigator->topContent()));
+        auto* dialog = qobject_cast<LogoutDialog*>(m_navigator->topContent());
+        QTest::keyClick(dialog->yesButton(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OnboardingScreen*>(m_navigator->currentScreen()),
+                                 10000);
+        settle();
+        checkArrival(QStringLiteral("onboarding after a logout"));
+    }
+
+    // Going back from the video screen at the end of a lesson played at half speed, with the focus
+    // on Full screen, by Alt+Left: the screen and its player go after the key has been handled,
+    // and the focus is back on the screen underneath (the sanitizer build checks nothing freed is
+    // touched).
+    void goingBackFromTheEndOfALessonByKeyboard() {
+        start(QStringLiteral("ar_EG"));
+        m_window->host()->resize(1280, 720);
+        auto opener = std::make_unique<QWidget>();
+        QPointer<QWidget> under = opener.get();
+        AppNavigator::remove(std::move(opener));
+        LessonModel lesson;
+        lesson.id = qint64(1001);
+        lesson.name = QStringLiteral("مقدمة في المعادلات");
+        AppNavigator::push(std::make_unique<WindowsVideoScreen>(lesson));
+        QTRY_VERIFY(qobject_cast<WindowsVideoScreen*>(m_navigator->currentScreen()));
+        QPointer<WindowsVideoScreen> video =
+            qobject_cast<WindowsVideoScreen*>(m_navigator->currentScreen());
+        QTRY_VERIFY_WITH_TIMEOUT(video->playerPanel() != nullptr, 10000);
+        QVERIFY(video->isWideLayout());
+        QPointer<MyScreen> panel = video->playerPanel();
+        LessonPlayback* playback = panel->playback();
+        QTRY_VERIFY_WITH_TIMEOUT(playback->duration() > 0, 20000);
+        playback->player()->setPlaybackRate(0.5);
+        playback->seekTo(playback->duration() - 300);
+        QTRY_VERIFY_WITH_TIMEOUT(playback->hasEnded(), 20000);
+
+        QToolButton* fullScreen = panel->controlBar()->fullScreenButton();
+        panel->revealControls(true);
+        fullScreen->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), fullScreen);
+        QTest::keyClick(fullScreen, Qt::Key_Left, Qt::AltModifier);
+        QTRY_VERIFY(!m_navigator->contains(video));
+        QTRY_VERIFY(panel.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(video.isNull(), 3000);
+        QVERIFY(under);
+        QVERIFY(QApplication::focusWidget() == under ||
+                under->isAncestorOf(QApplication::focusWidget()));
     }
 
     // The application window is a frame to assistive technology, named as its title says.
@@ -410,11 +488,30 @@ private:
     // Walks the screen on top with Tab and reads its accessibility tree. Its rows read in the
     // display language's direction unless `reading` says otherwise.
     void check(const QString& screen, int expectedStops,
-               std::optional<Qt::LayoutDirection> reading = std::nullopt) {
+               std::optional<Qt::LayoutDirection> reading = std::nullopt,
+               bool focusOnArrival = true) {
+        if (focusOnArrival) {
+            checkArrival(screen);
+        }
         walkTab(
             screen, expectedStops,
             reading.value_or(Localization::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight));
         readTree(screen);
+    }
+
+    // The screen (or dialog) on top gave the focus to one of its own controls when it arrived:
+    // the keyboard starts there, not on nothing or on the screen itself.
+    void checkArrival(const QString& screen) {
+        QWidget* top = m_navigator->topContent();
+        QWidget* arrival = QApplication::focusWidget();
+        QVERIFY2(arrival != nullptr,
+                 qPrintable(screen + QStringLiteral(": nothing has the focus")));
+        QVERIFY2(arrival == top || top->isAncestorOf(arrival),
+                 qPrintable(screen + QStringLiteral(": the focus is outside it, on ") +
+                            describe(arrival)));
+        QVERIFY2((arrival->focusPolicy() & Qt::TabFocus) && arrival->isVisible(),
+                 qPrintable(screen + QStringLiteral(": the focus is on no control but ") +
+                            describe(arrival)));
     }
 
     // True when the window looks different with the focus taken away from `stop`; the focus is
@@ -442,6 +539,10 @@ private:
         // Where the screen put the focus when it opened (after a key press) shows it already.
         QWidget* first = QApplication::focusWidget();
         if (first != nullptr && (first->focusPolicy() & Qt::TabFocus)) {
+            // Given by the program before any key was pressed, it shows no ring yet; as a Tab
+            // stop it must.
+            first->clearFocus();
+            first->setFocus(Qt::TabFocusReason);
             checkStop(screen, first);
             stops << first;
         }
@@ -499,10 +600,17 @@ private:
     void readTree(const QString& screen) {
         QList<QAccessibleInterface*> nodes;
         collect(accessibleOf(m_window->host()), nodes);
-        // What may be shown: the top route, and the screen under a dialog, dimmed but in sight.
-        QList<QWidget*> shownPages{pageOf(m_navigator->topContent())};
+        // What may be shown: the top route only. The screen under a dialog is dimmed in sight,
+        // but out of reach: a screen reader neither shows it nor offers its controls.
+        const QList<QWidget*> shownPages{pageOf(m_navigator->topContent())};
         if (m_navigator->hasDialog()) {
-            shownPages << pageOf(m_navigator->currentScreen());
+            QWidget* covered = m_navigator->currentScreen();
+            for (QAccessibleInterface* node : nodes) {
+                auto* widget = qobject_cast<QWidget*>(node->object());
+                QVERIFY2(widget == nullptr || !covered->isAncestorOf(widget),
+                         qPrintable(screen + QStringLiteral(": ") + describe(widget) +
+                                    QStringLiteral(" under the dialog is in reach")));
+            }
         }
         for (QAccessibleInterface* node : nodes) {
             const QAccessible::State state = node->state();
@@ -526,6 +634,11 @@ private:
                 QVERIFY2(!node->text(QAccessible::Name).trimmed().isEmpty(),
                          qPrintable(what + " has no name"));
             }
+            // Spaces around a name are read as pauses; in Arabic the comma is "،".
+            const QString name = node->text(QAccessible::Name);
+            QVERIFY2(name == name.trimmed(), qPrintable(what + " name \"" + name + "\""));
+            QVERIFY2(!Localization::isRightToLeft() || !name.contains(QStringLiteral(", ")),
+                     qPrintable(what + " name \"" + name + "\""));
         }
     }
 

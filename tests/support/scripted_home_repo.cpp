@@ -48,30 +48,33 @@ QCoro::Task<Outcome<T>> ScriptedHomeRepo::answer(T value) {
 }
 
 // Values are built before the co_await: temporaries inside it trip this compiler.
-QCoro::Task<Outcome<QList<SubjectModel>>> ScriptedHomeRepo::getSubjects() {
+QCoro::Task<Outcome<QList<SubjectModel>>> ScriptedHomeRepo::getSubjects(const AbortToken*) {
     QList<SubjectModel> value = subjects;
     co_return co_await answer(std::move(value));
 }
 
-QCoro::Task<Outcome<QList<CourseModel>>> ScriptedHomeRepo::getCourses(QString subjectId) {
+QCoro::Task<Outcome<QList<CourseModel>>> ScriptedHomeRepo::getCourses(QString subjectId,
+                                                                      const AbortToken*) {
     askedIds << subjectId;
     QList<CourseModel> value = courses;
     co_return co_await answer(std::move(value));
 }
 
-QCoro::Task<Outcome<QList<UnitModel>>> ScriptedHomeRepo::getUnits(QString courseId) {
+QCoro::Task<Outcome<QList<UnitModel>>> ScriptedHomeRepo::getUnits(QString courseId,
+                                                                  const AbortToken*) {
     askedIds << courseId;
     QList<UnitModel> value = units;
     co_return co_await answer(std::move(value));
 }
 
-QCoro::Task<Outcome<QList<LessonModel>>> ScriptedHomeRepo::getLessons(QString unitId) {
+QCoro::Task<Outcome<QList<LessonModel>>> ScriptedHomeRepo::getLessons(QString unitId,
+                                                                      const AbortToken*) {
     askedIds << unitId;
     QList<LessonModel> value = lessons;
     co_return co_await answer(std::move(value));
 }
 
-QCoro::Task<Outcome<VideoModel>> ScriptedHomeRepo::getVideo(QString lessonId) {
+QCoro::Task<Outcome<VideoModel>> ScriptedHomeRepo::getVideo(QString lessonId, const AbortToken*) {
     askedIds << lessonId;
     VideoModel video;
     co_return co_await answer(std::move(video));

@@ -25,11 +25,18 @@ public:
     QList<UnitModel> units;        // two
     QList<LessonModel> lessons;    // one
 
-    QCoro::Task<Outcome<QList<SubjectModel>>> getSubjects() override;
-    QCoro::Task<Outcome<QList<CourseModel>>> getCourses(QString subjectId) override;
-    QCoro::Task<Outcome<QList<UnitModel>>> getUnits(QString courseId) override;
-    QCoro::Task<Outcome<QList<LessonModel>>> getLessons(QString unitId) override;
-    QCoro::Task<Outcome<VideoModel>> getVideo(QString lessonId) override;
+    // The reads ignore their abort token: there is no request to abort, and the holder drops
+    // what comes back after it closed.
+    QCoro::Task<Outcome<QList<SubjectModel>>> getSubjects(
+        const AbortToken* abort = nullptr) override;
+    QCoro::Task<Outcome<QList<CourseModel>>> getCourses(QString subjectId,
+                                                        const AbortToken* abort = nullptr) override;
+    QCoro::Task<Outcome<QList<UnitModel>>> getUnits(QString courseId,
+                                                    const AbortToken* abort = nullptr) override;
+    QCoro::Task<Outcome<QList<LessonModel>>> getLessons(QString unitId,
+                                                        const AbortToken* abort = nullptr) override;
+    QCoro::Task<Outcome<VideoModel>> getVideo(QString lessonId,
+                                              const AbortToken* abort = nullptr) override;
     QCoro::Task<Outcome<QString>> setLessonProgress(QString lessonId) override;
     QCoro::Task<Outcome<QString>> logout() override;
 

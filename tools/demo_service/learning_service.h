@@ -8,13 +8,16 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QStringList>
 #include <boost/json/value.hpp>
+#include <optional>
 
 class QHttpServerResponder;
+class QTcpSocket;
 
 // The learning service's REST API under /api/v1/ over TLS, plus the files under /storage/. The
 // demo executable and the tests' fake service are both this class.
@@ -62,8 +65,33 @@ public:
     // listens on the same address and port again. A call while refusing changes nothing.
     void refuseConnections(std::chrono::milliseconds duration);
 
+    // How many requests whose answer is held back (never answered, or stalled after the headers)
+    // still have their connection open: a client that gives up on one closes it, and this drops.
+    int heldOpen() const;
+
     const QList<SeenRequest>& seenRequests() const { return m_seen; }
     void clearSeenRequests() { m_seen.clear(); }
+
+    // The bytes of a file under /storage/ that went onto a connection: where they start in the
+    // file and how many were written (a cut reply counts only what was sent).
+    struct ServedRange {
+        QString path;
+        qint64 first = 0;
+        qint64 length = 0;
+    };
+    const QList<ServedRange>& servedRanges() const { return m_served; }
+    void clearServedRanges() { m_served.clear(); }
+
+    // Serves `content` at `path` (e.g. "/storage/videos/lesson.webm") in place of the file there,
+    // as a new version of it would be: another length, another ETag.
+    void replaceFile(const QString& path, const QByteArray& content) {
+        m_replacedFiles[path] = content;
+    }
+    // A new version of the file at `path` that is `bytes` long: cut short, or padded with zeros.
+    // False when there is no such file.
+    bool resizeFile(const QString& path, qint64 bytes);
+    // The files as they are in the storage folder again.
+    void restoreFiles() { m_replacedFiles.clear(); }
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -75,6 +103,9 @@ private:
         QByteArray body;
         QByteArray contentType = "application/json";
         QList<QPair<QByteArray, QByteArray>> extraHeaders;
+        // For a file under /storage/: where the body starts in the file.
+        qint64 fileOffset = -1;
+        QString filePath = QString();
     };
 
     static Reply json(int status, const boost::json::value& body);
@@ -85,6 +116,8 @@ private:
     // A file under /storage/, whole or the one byte range that `range` (a Range header) asks for,
     // so that media players can seek.
     Reply file(const QString& path, const QByteArray& range) const;
+    // The bytes of the file at a /storage/ path (a replaced one included), or nothing.
+    std::optional<QByteArray> fileBytes(const QString& path) const;
     // The account name behind the request's bearer token, or nothing.
     std::optional<QString> signedInUser(const SeenRequest& request) const;
 
@@ -92,6 +125,10 @@ private:
     // Writes a reply straight to the connection, shaped as `script` says: stalled after the
     // headers, paced, or cut short.
     void sendRaw(QTcpSocket* socket, const Reply& reply, const ScriptedReply& script);
+    // Remembers a connection whose answer is held back, for heldOpen().
+    void keepHeld(QTcpSocket* socket);
+    // Starts a served-range entry for a file reply; gives its index, or -1 for other replies.
+    qsizetype noteServed(const Reply& reply);
 
     ServiceCatalogue m_catalogue;
     QString m_origin;
@@ -100,4 +137,7 @@ private:
     QHash<QString, QSet<QString>> m_progressed;  // account name -> lesson identifiers
     QHash<QString, ScriptedReply> m_scripts;
     QList<SeenRequest> m_seen;
+    QList<QPointer<QTcpSocket>> m_held;
+    QList<ServedRange> m_served;
+    QHash<QString, QByteArray> m_replacedFiles;
 };

@@ -41,6 +41,14 @@ QString ServiceControl::apply(LearningService& service, const QString& line) {
     const QString route = words.value(1);
     bool numberOk = false;
     const qint64 number = words.value(2).toLongLong(&numberOk);
+    if (command == QLatin1String("length") && words.size() == 3) {
+        if (!numberOk || number < 0 || !service.resizeFile(route, number)) {
+            return QStringLiteral(
+                "length: give a file's path under /storage/ and a length, e.g. "
+                "\"length /storage/videos/lesson.webm 100000\"");
+        }
+        return QStringLiteral("length %1: a new version of %2 bytes").arg(route).arg(number);
+    }
     const bool takesRoute = command != QLatin1String("refuse") && !route.isEmpty();
     if (takesRoute && !LearningService::routeNames().contains(route)) {
         return QStringLiteral("%1: no route \"%2\" (routes: %3)")
@@ -51,7 +59,8 @@ QString ServiceControl::apply(LearningService& service, const QString& line) {
     if (command == QLatin1String("normal") && words.size() <= 2) {
         if (route.isEmpty()) {
             service.clearScripts();
-            return QStringLiteral("normal: every route answers normally");
+            service.restoreFiles();
+            return QStringLiteral("normal: every route answers normally, every file as it is");
         }
         service.unscript(route);
         return QStringLiteral("normal %1: answers normally").arg(route);
@@ -76,6 +85,16 @@ QString ServiceControl::apply(LearningService& service, const QString& line) {
                    ? QStringLiteral("stall %1: requests are taken and never answered").arg(route)
                    : QStringLiteral("stall-body %1: headers are sent, then no body").arg(route);
     }
+    if (command == QLatin1String("status") && words.size() == 3) {
+        if (!numberOk || number < 100 || number > 599) {
+            return QStringLiteral("status: give a route and a status, e.g. \"status storage 404\"");
+        }
+        ScriptedReply answer;
+        answer.status = int(number);
+        answer.body = "{\"message\":\"scripted\"}";
+        service.script(route, answer);
+        return QStringLiteral("status %1: answers %2").arg(route).arg(number);
+    }
     if ((command == QLatin1String("throttle") || command == QLatin1String("cut")) &&
         words.size() == 3) {
         if (!numberOk || number <= 0) {
@@ -95,6 +114,8 @@ QString ServiceControl::apply(LearningService& service, const QString& line) {
     }
     return QStringLiteral(
                "not understood: \"%1\" (stall <route>, stall-body <route>, throttle <route> "
-               "<bytes-per-second>, cut <route> <bytes>, refuse <seconds>, normal [<route>])")
+               "<bytes-per-second>, cut <route> <bytes>, status <route> <code>, length <path> "
+               "<bytes>, "
+               "refuse <seconds>, normal [<route>])")
         .arg(line);
 }

@@ -9,7 +9,9 @@ namespace {
 // "video.minutes" and 3 -> the text of "video.minutes.few" with the count in it.
 QString counted(const QString& unitKey, qint64 count) {
     const QString form = SpokenDuration::pluralForm(Localization::languageCode(), count);
-    return Localization::text(unitKey + QLatin1Char('.') + form).arg(count);
+    const QString text = Localization::text(unitKey + QLatin1Char('.') + form);
+    // Some forms name their count in words ("ثانيتان"): nothing to put in.
+    return text.contains(QStringLiteral("%1")) ? text.arg(count) : text;
 }
 
 }  // namespace

@@ -149,6 +149,9 @@ bool MprisService::hasPlayer() const {
 }
 
 void MprisService::announcePlayer(const QStringList& properties) {
+    if (m_ownedName.isEmpty()) {
+        return;
+    }
     QVariantMap changed;
     for (const QString& name : properties) {
         if (name == QStringLiteral("PlaybackStatus")) {
@@ -166,7 +169,20 @@ void MprisService::announcePlayer(const QStringList& properties) {
             changed.insert(name, hasPlayer());
         }
     }
-    announce(kPlayerInterface, changed);
+    // One signal per change: several of the player's notices can stand for one change (a mute
+    // moves the volume and the mute flag; the state is reported on every step of a seek), and a
+    // value the controls already have is not sent again.
+    for (auto it = changed.begin(); it != changed.end();) {
+        if (m_announced.value(it.key()) == it.value()) {
+            it = changed.erase(it);
+        } else {
+            m_announced.insert(it.key(), it.value());
+            ++it;
+        }
+    }
+    if (!changed.isEmpty()) {
+        announce(kPlayerInterface, changed);
+    }
 }
 
 void MprisService::announce(const QString& interface, const QVariantMap& changed) {

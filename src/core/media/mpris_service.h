@@ -91,5 +91,7 @@ private:
     QPointer<QWidget> m_window;
     QPointer<LessonPlayback> m_playback;
     QString m_ownedName;
+    // The player's properties as last sent in PropertiesChanged.
+    QVariantMap m_announced;
     bool m_objectRegistered = false;
 };

@@ -10,8 +10,13 @@ void StateHolderBase::close() {
     if (m_closed) {
         return;
     }
+    // An aborted read ends at once, inside the abort, and lets go of its reference: the holder
+    // must outlive this call even when that was the last one.
+    const std::shared_ptr<StateHolderBase> self = weak_from_this().lock();
     onClose();
     m_closed = true;
+    // Closed first, so that the reads ending now see a holder nobody listens to any more.
+    m_readAbort.abort();
     Q_EMIT closed();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/helper/abort_token.h"
+
 #include <QObject>
 #include <memory>
 
@@ -9,6 +11,10 @@
 // Holders are owned through std::shared_ptr (see makeHolder). Every asynchronous operation takes a
 // keepAlive() reference before its first suspension, so closing a holder or dropping the owner's
 // reference never frees memory that a suspended operation still uses.
+//
+// Closing also aborts the holder's reads under way (those handed readAbort()): nobody waits for
+// their answers, and left running each would hold one of the few connections to the service.
+// Writes are not handed the token: one that was sent runs to its end.
 class StateHolderBase : public QObject, public std::enable_shared_from_this<StateHolderBase> {
     Q_OBJECT
 
@@ -17,8 +23,12 @@ public:
 
     bool isClosed() const { return m_closed; }
 
-    // Ends the stream of states. Subclasses release their resources in onClose() first.
+    // Ends the stream of states, then aborts the reads under way. Subclasses release their
+    // resources in onClose() first.
     void close();
+
+    // Fires when the holder closes; reads take it, writes do not.
+    const AbortToken* readAbort() const { return &m_readAbort; }
 
     // A strong reference that an operation holds while it is suspended.
     std::shared_ptr<StateHolderBase> keepAlive() { return shared_from_this(); }
@@ -37,6 +47,7 @@ protected:
 
 private:
     bool m_closed = false;
+    AbortToken m_readAbort;
 };
 
 // Makes a holder owned by a shared pointer, the only way holders are made.

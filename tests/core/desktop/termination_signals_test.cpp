@@ -18,8 +18,9 @@ QByteArray readFile(const QString& path) {
 
 }  // namespace
 
-// The end of a desktop session (SIGTERM), a closed terminal (SIGHUP) and Ctrl+C (SIGINT) quit the
-// real executable the normal way: the window keeps its size and pending settings reach the disk.
+// The end of a desktop session (SIGTERM), a closed terminal (SIGHUP), Ctrl+C (SIGINT) and Ctrl+Q in
+// the window quit the real executable the normal way: the window keeps its size and pending
+// settings reach the disk.
 class TerminationSignalsTest : public QObject {
     Q_OBJECT
 
@@ -75,6 +76,24 @@ private Q_SLOTS:
         ::kill(static_cast<pid_t>(again.pid()), SIGTERM);
         QVERIFY(again.waitForExit());
         QCOMPARE(again.exitCode(), 0);
+    }
+
+    // Ctrl+Q quits the same normal way, from the window with the keyboard focus.
+    void ctrlQQuitsTheNormalWay() {
+        XServer server;
+        QVERIFY2(!server.start().isEmpty(), "Xvfb did not start");
+        TestState::writeSettingsFile(TestState::json("{'theme':'dark','first_use':true}"));
+        AppProcess app;
+        server.startOrvane(app);
+        const QString window = server.findWindow();
+        QVERIFY2(!window.isEmpty(), qPrintable(app.output()));
+        QTest::qWait(500);
+        server.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        server.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+        QVERIFY2(app.waitForExit(), qPrintable(app.output()));
+        QVERIFY2(!app.crashed() && app.exitCode() == 0, qPrintable(app.output()));
+        QVERIFY(readFile(CacheHelper::settingsFilePath()).contains("\"dark\""));
+        QVERIFY(WindowGeometry::read(WindowGeometry::defaultFilePath()));
     }
 };
 

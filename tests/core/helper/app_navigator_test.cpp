@@ -80,7 +80,8 @@ private Q_SLOTS:
             QTest::keyClick(secondScreen->findChild<QLineEdit*>(), Qt::Key_Left, Qt::AltModifier);
         }
 
-        QCOMPARE(m_navigator->routeCount(), 1);
+        // Once the key or click has been handled: the screen is never closed inside it.
+        QTRY_COMPARE(m_navigator->routeCount(), 1);
         QVERIFY(second.isReady());
         QVERIFY(!first.isReady());
         QCOMPARE(m_navigator->currentScreen(), firstScreen.data());

@@ -1,4 +1,5 @@
 #include "core/helper/spoken_duration.h"
+#include "support/log_capture.h"
 #include "support/test_state.h"
 
 #include <QTest>
@@ -45,7 +46,10 @@ private Q_SLOTS:
         QFETCH(qint64, ms);
         QFETCH(QString, spoken);
         TestState::startLocal(settings);
+        LogCapture log;
         QCOMPARE(SpokenDuration::text(ms), spoken);
+        // A form that names its count in words takes no number, and says nothing about it.
+        QVERIFY2(!log.mentions(QStringLiteral("QString::arg")), qPrintable(log.lines().join('\n')));
     }
 
     // Arabic's six forms follow the last two digits beyond 100.

@@ -19,6 +19,7 @@
 #include "support/test_state.h"
 #include "support/test_window.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -80,6 +81,46 @@ private Q_SLOTS:
         QTest::keyClicks(m_form->passwordField()->lineEdit(), FakeService::kPassword);
         QTest::mouseClick(m_form->loginButton(), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<HomeScreen*>(m_navigator->currentScreen()));
+    }
+
+    // A try that fails from the keyboard leaves the focus where the student retries: the field
+    // the message concerns, else the user name.
+    void aFailedTryLeavesTheFocusWhereToRetry_data() {
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("onPassword");
+        QTest::newRow("wrong password")
+            << FakeService::kUsername << "not it" << 0 << QByteArray() << true;
+        QTest::newRow("the user name refused")
+            << "nobody"
+            << "pw" << 422 << QJ("{'errors':{'username':['unknown']}}") << false;
+        QTest::newRow("a server failure")
+            << FakeService::kUsername << "pw" << 500 << QJ("{'message':'down'}") << false;
+        QTest::newRow("both fields empty") << QString() << QString() << -1 << QByteArray() << false;
+        QTest::newRow("the password empty")
+            << FakeService::kUsername << QString() << -1 << QByteArray() << true;
+    }
+    void aFailedTryLeavesTheFocusWhereToRetry() {
+        QFETCH(QString, userName);
+        QFETCH(QString, password);
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, onPassword);
+        if (status > 0) {
+            m_fake->service().script(QStringLiteral("login"), FakeService::answer(status, answer));
+        }
+        type(userName, password);
+        CustomButton* login = m_form->loginButton();
+        login->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(login, Qt::Key_Space);
+        if (status >= 0) {
+            QTRY_COMPARE(m_states, (QList<AuthStates>{AuthStates::Loading, AuthStates::Error}));
+        }
+        QLineEdit* expected =
+            onPassword ? m_form->passwordField()->lineEdit() : m_form->userNameField()->lineEdit();
+        QTRY_COMPARE(QApplication::focusWidget(), expected);
     }
 
     void emptyFieldsShowTheRequiredMessageAndSendNothing() {

@@ -30,6 +30,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QMap>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
@@ -179,6 +180,31 @@ private Q_SLOTS:
         QTRY_COMPARE(list->panel(), Panel::List);
         QCOMPARE(heading_of(list), heading);
         QVERIFY(list->grid()->gridModel()->recordCount() > 0);
+    }
+
+    // A duration the service writes in Arabic ("9 دقائق") reads right to left, its number first,
+    // in both display languages: the card looks the same in both. Its spoken name joins the name
+    // and the duration with the display language's comma.
+    void aDurationReadsInItsOwnDirection() {
+        QMap<QString, QImage> cards;
+        for (const QString& locale : {QStringLiteral("ar_EG"), QStringLiteral("en_US")}) {
+            start(locale);
+            script(QStringLiteral("lessons/unit"),
+                   QJ("{'data':[{'id':1,'name':'مقدمة','formatted_period':'9 دقائق',"
+                      "'progress':true}]}"));
+            CatalogueList* list = open(screenKind(QStringLiteral("lessons")));
+            QVERIFY(list);
+            QTRY_COMPARE(list->panel(), Panel::List);
+            CatalogueGrid* grid = list->grid();
+            const QString comma = locale.startsWith(QLatin1String("ar")) ? QString::fromUtf8("،")
+                                                                         : QStringLiteral(",");
+            QCOMPARE(grid->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                     QString::fromUtf8("مقدمة") + comma + QString::fromUtf8(" 9 دقائق"));
+            cards.insert(locale, grid->viewport()->grab(grid->cardRect(0)).toImage());
+            cleanup();
+        }
+        QVERIFY(!cards.first().isNull());
+        QCOMPARE(cards.value(QStringLiteral("ar_EG")), cards.value(QStringLiteral("en_US")));
     }
 
     void emptyListShowsThePanelOnlyOnCourses_data() {
@@ -371,7 +397,7 @@ private Q_SLOTS:
         QCOMPARE(list->panel(), Panel::Loading);
         QPointer<HomeCubit> holder = list->cubit();
         FakeConnectivityMonitor::latest()->report({ConnectionKind::None});
-        QTRY_VERIFY(holder.isNull());  // freed once the late answer came back into it
+        QTRY_VERIFY(holder.isNull());  // its read aborted, it goes at once
         QVERIFY(m_window->notices().isEmpty());
         QVERIFY(qobject_cast<UnitsScreen*>(m_navigator->currentScreen())->noInternetScreen());
     }
@@ -402,11 +428,13 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<ProfileScreen*>(m_navigator->currentScreen()));
         AppNavigator::pop();
         QTRY_COMPARE(m_navigator->currentScreen(), list->parentWidget());
-        // And for assistive technology: a button named by the greeting whose press opens it.
+        // And for assistive technology: a button named by what it opens and the greeting, whose
+        // press opens it.
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(header);
         QVERIFY(face);
         QCOMPARE(face->role(), QAccessible::Button);
-        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Welcome, Layan Ahmad"));
+        QCOMPARE(face->text(QAccessible::Name),
+                 QStringLiteral("Open profile, Welcome, Layan Ahmad"));
         QVERIFY(face->actionInterface());
         face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(qobject_cast<ProfileScreen*>(m_navigator->currentScreen()));

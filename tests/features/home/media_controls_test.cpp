@@ -82,11 +82,15 @@ private Q_SLOTS:
         QCOMPARE(get(kPlayer, QStringLiteral("PlaybackStatus")).toString(),
                  QStringLiteral("Playing"));
 
+        m_changes.clear();
         QVERIFY(callPlayer(QStringLiteral("PlayPause")));
         QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
         QCOMPARE(get(kPlayer, QStringLiteral("PlaybackStatus")).toString(),
                  QStringLiteral("Paused"));
         QTRY_VERIFY(announced(QStringLiteral("PlaybackStatus"), QStringLiteral("Paused")));
+        // One change, one signal.
+        QTest::qWait(300);
+        QCOMPARE(announcements(QStringLiteral("PlaybackStatus")), 1);
 
         QVERIFY(callPlayer(QStringLiteral("PlayPause")));
         QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
@@ -153,10 +157,13 @@ private Q_SLOTS:
         audio->setVolume(0.5F);
         QCOMPARE(get(kPlayer, QStringLiteral("Volume")).toDouble(), 0.5);
 
+        m_changes.clear();
         QTest::keyClick(m_video->screen(), Qt::Key_M);
         QVERIFY(audio->isMuted());
         QCOMPARE(get(kPlayer, QStringLiteral("Volume")).toDouble(), 0.0);
         QTRY_VERIFY(announced(QStringLiteral("Volume"), 0.0));
+        QTest::qWait(300);
+        QCOMPARE(announcements(QStringLiteral("Volume")), 1);
 
         m_changes.clear();
         QVERIFY(setPlayerProperty(QStringLiteral("Volume"), 0.25));
@@ -164,6 +171,9 @@ private Q_SLOTS:
         QCOMPARE(audio->volume(), 0.25F);
         QCOMPARE(get(kPlayer, QStringLiteral("Volume")).toDouble(), 0.25);
         QTRY_VERIFY(announced(QStringLiteral("Volume"), 0.25));
+        // The level and the mute both moved: still one signal.
+        QTest::qWait(300);
+        QCOMPARE(announcements(QStringLiteral("Volume")), 1);
 
         // Changing the volume while heard does not touch the mute.
         QVERIFY(setPlayerProperty(QStringLiteral("Volume"), 0.75));
@@ -224,6 +234,14 @@ private:
         return call(kProperties, QStringLiteral("Set"),
                     {kPlayer, name, QVariant::fromValue(QDBusVariant(value))})
                    .type() == QDBusMessage::ReplyMessage;
+    }
+    // How many signals named the property.
+    int announcements(const QString& name) const {
+        int count = 0;
+        for (const QVariantMap& changed : m_changes) {
+            count += changed.contains(name) ? 1 : 0;
+        }
+        return count;
     }
     bool announced(const QString& name, const QVariant& value) const {
         for (const QVariantMap& changed : m_changes) {

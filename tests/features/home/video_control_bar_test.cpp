@@ -3,7 +3,10 @@
 #include "features/home/presentation/widgets/video_seek_bar.h"
 #include "support/test_state.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMediaPlayer>
+#include <QMenu>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -60,6 +63,70 @@ private Q_SLOTS:
                                     shown[j]->objectName()));
             }
         }
+    }
+
+    // Next, which has nothing to go to, looks disabled on the dark bar; the speed menu runs in
+    // the display language's direction (its mark on the start side) and its items say which rate
+    // is the current one.
+    void nextLooksDisabledAndTheSpeedMenuSaysTheCurrentRate_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("ar-EG") << "ar_EG" << QString::fromUtf8("السرعة الحالية");
+        QTest::newRow("en-US") << "en_US"
+                               << "current speed";
+    }
+    void nextLooksDisabledAndTheSpeedMenuSaysTheCurrentRate() {
+        QFETCH(QString, locale);
+        QFETCH(QString, current);
+        TestState::startLocal(QStringLiteral("{\"locale\":\"%1\"}").arg(locale).toUtf8());
+        const bool arabic = locale.startsWith(QLatin1String("ar"));
+        QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        LessonPlayback playback{QString()};
+        QWidget panel;
+        panel.setAutoFillBackground(true);
+        QPalette dark = panel.palette();
+        dark.setColor(QPalette::Window, Qt::black);
+        panel.setPalette(dark);
+        panel.resize(800, 90);
+        VideoControlBar bar(&playback, &panel);
+        bar.setGeometry(panel.rect());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+        // Bright pixels of the drawn button: the white icon as it is shown.
+        const auto bright = [](QWidget* button) {
+            const QImage image = button->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    count += qGray(image.pixel(x, y)) > 200 ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        QToolButton* next = bar.nextButton();
+        QVERIFY(!next->isEnabled());
+        const int disabled = bright(next);
+        const int enabled = bright(bar.previousButton());
+        QVERIFY2(enabled > 20 && disabled == 0,
+                 qPrintable(QStringLiteral("%1 bright pixels enabled, %2 disabled")
+                                .arg(enabled)
+                                .arg(disabled)));
+
+        QMenu* menu = bar.speedMenu();
+        QCOMPARE(menu->layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        playback.player()->setPlaybackRate(1.5);
+        QTRY_COMPARE(playback.player()->playbackRate(), 1.5);
+        int marked = 0;
+        for (QAction* action : menu->actions()) {
+            const bool isCurrent = qFuzzyCompare(action->data().toReal(), 1.5);
+            QCOMPARE(action->isChecked(), isCurrent);
+            QCOMPARE(action->text().contains(current), isCurrent);
+            marked += action->text().contains(current) ? 1 : 0;
+        }
+        QCOMPARE(marked, 1);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        TestState::reset();
     }
 };
 

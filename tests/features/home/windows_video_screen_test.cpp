@@ -14,12 +14,14 @@
 #include "support/fake_service.h"
 #include "support/test_state.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #define QJ(text) TestState::json(text)
 
@@ -168,6 +170,49 @@ private Q_SLOTS:
         const QString shown = m_screen->appBar()->shownTitle();
         QVERIFY(shown.endsWith(QChar(0x2026)));
         QVERIFY(shown.size() < 200);
+    }
+
+    // In the wide layout the keyboard reaches the sliding bar's back control: Tab brings the bar
+    // in with the ring on the control, the bar stays while it holds the focus, goes once the focus
+    // has left, and Enter goes back. Its title reads whole to assistive technology.
+    void keyboardReachesTheSlidingBarsBackControl() {
+        const QString name = QString(120, QChar(0x0645));
+        openInNavigator(lesson(name), QSize(1280, 720));
+        VideoAppBar* bar = m_screen->appBar();
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(bar->titleLabel()->accessibleName(), name);
+        QVERIFY(bar->shownTitle().size() < name.size());
+
+        QToolButton* back = bar->backButton();
+        m_screen->setFocus(Qt::OtherFocusReason);
+        for (int press = 0; press < 12 && QApplication::focusWidget() != back; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), back);
+        QVERIFY(bar->isVisible());
+        QVERIFY(m_screen->isAppBarVisible());
+        QTRY_COMPARE(m_screen->appBarSlideValue(), 1.0);
+        QVERIFY(bar->backShowsFocusRing());
+
+        // The pointer below the band does not take it away while it holds the focus.
+        hover(400);
+        QTest::qWait(WindowsVideoScreen::kHideDelayMs + 400);
+        QVERIFY(m_screen->isAppBarVisible());
+        QCOMPARE(m_screen->appBarSlideValue(), 1.0);
+
+        // Shift+Tab and Tab again: still the same back control, from both sides.
+        QTest::keyClick(back, Qt::Key_Backtab);
+        QVERIFY(QApplication::focusWidget() != back);
+        QVERIFY(m_screen->isAncestorOf(QApplication::focusWidget()));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_screen->isAppBarVisible(),
+                                 WindowsVideoScreen::kHideDelayMs + 2000);
+        QVERIFY(!bar->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), back);
+        QVERIFY(m_screen->isAppBarVisible());
+
+        QTest::keyClick(back, Qt::Key_Return);
+        QTRY_VERIFY(m_screen.isNull() || !m_navigator->contains(m_screen));
     }
 
     void closingReleasesThePlayerAndSilencesLateCallbacks() {

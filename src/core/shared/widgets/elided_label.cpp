@@ -6,13 +6,14 @@
 
 ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
     : QWidget(parent), m_text(text), m_maxLines(maxLines) {
-    setAccessibleName(text);
+    // Spaces around a text are for the eye; a screen reader would read them as a pause.
+    setAccessibleName(text.trimmed());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 void ElidedLabel::setText(const QString& text) {
     m_text = text;
-    setAccessibleName(text);
+    setAccessibleName(text.trimmed());
     updateGeometry();
     update();
 }

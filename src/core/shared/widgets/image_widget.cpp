@@ -6,13 +6,9 @@
 #include "core/shared/widgets/skeleton.h"
 #include "core/style/app_size.h"
 
-#include <qcoro/qcoronetworkreply.h>
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <cmath>
 
 ImageWidget::Source ImageWidget::sourceOf(const QString& image) {
@@ -46,12 +42,12 @@ ImageWidget::ImageWidget(const QString& image, double width, double height, QWid
     switch (m_source) {
         case Source::NetworkSvg:
             // Nothing is shown while it loads.
-            fetch(image);
+            fetch(this, image);
             break;
         case Source::NetworkRaster:
             setDisplay(Display::Placeholder);
             Skeleton::instance().watch(this);
-            fetch(image);
+            fetch(this, image);
             break;
         case Source::AssetSvg:
             setAccessibleName(QStringLiteral("Orvane Logo"));
@@ -76,22 +72,23 @@ QSize ImageWidget::sizeHint() const {
     return QSize(width, qRound(m_height));
 }
 
-QCoro::Task<> ImageWidget::fetch(QString address) {
-    QPointer<ImageWidget> self(this);
-    std::unique_ptr<QNetworkReply> reply(
-        ImageCache::manager()->get(ImageCache::request(QUrl(address))));
-    co_await qCoro(reply.get()).waitForFinished();
-    if (!self) {
+QCoro::Task<> ImageWidget::fetch(QPointer<ImageWidget> widget, QString address) {
+    const QUrl url(address);
+    const AbortToken* abort = &widget->m_fetchAbort;
+    const ImageCache::Fetched fetched = co_await ImageCache::fetch(url, abort);
+    if (fetched.abandoned || !widget) {
         co_return;
     }
-    const QByteArray body =
-        reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    widget->showFetched(fetched.body);
+}
+
+void ImageWidget::showFetched(const QByteArray& body) {
     if (m_source == Source::NetworkSvg) {
         // An SVG that cannot be fetched has no replacement: the area stays empty.
         if (!body.isEmpty() && m_svg.load(body)) {
             setDisplay(Display::Svg);
         }
-        co_return;
+        return;
     }
     QImage loaded;
     if (!body.isEmpty() && loaded.loadFromData(body)) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/helper/abort_token.h"
+
 #include <qcoro/qcorotask.h>
 #include <QImage>
+#include <QPointer>
 #include <QSvgRenderer>
 #include <QWidget>
 #include <limits>
@@ -40,7 +43,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QCoro::Task<> fetch(QString address);
+    // Not a member coroutine: the widget may go while its picture is on the way, and then only
+    // `widget`, never the widget itself, is looked at.
+    static QCoro::Task<> fetch(QPointer<ImageWidget> widget, QString address);
+    void showFetched(const QByteArray& body);
     void showError();
     void setDisplay(Display display);
     // Keeps a decoded raster picture at the size it is drawn.
@@ -54,4 +60,6 @@ private:
     QSvgRenderer m_svg;
     QSvgRenderer m_errorSvg;
     QImage m_raster;
+    // Aborts the picture on its way when the widget goes.
+    AbortToken m_fetchAbort;
 };

@@ -2,17 +2,19 @@
 
 #include "core/helper/keyboard_use.h"
 #include "core/shared/widgets/dialog_barrier.h"
+#include "core/shared/widgets/navigator_accessible.h"
 #include "core/shared/widgets/navigator_title_bar.h"
 #include "core/shared/widgets/route_completion.h"
 #include "core/style/app_colors.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
-Navigator::Navigator(QWidget* parent) : QWidget(parent) {
+Navigator::Navigator(QWidget* parent) : QWidget((NavigatorAccessible::install(), parent)) {
     setObjectName(QStringLiteral("navigator"));
     // No focus of its own: it would be a Tab stop that shows nothing. Keys the screens leave
     // still reach it from the focused screen.
@@ -20,6 +22,13 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     KeyboardUse::install();
     qApp->installEventFilter(this);
+    // A dialog that comes or goes changes which pages assistive technology can reach.
+    connect(this, &Navigator::routesChanged, this, [this] {
+        if (QAccessible::isActive()) {
+            QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+            QAccessible::updateAccessibility(&reordered);
+        }
+    });
 }
 
 QWidget* Navigator::focusedControl() const {
@@ -39,6 +48,23 @@ void Navigator::restoreFocus(QWidget* opener) {
         return;
     }
     top->setFocus(KeyboardUse::focusReason());
+}
+
+void Navigator::focusArrival(QWidget* content) {
+    const Qt::FocusReason reason = KeyboardUse::focusReason();
+    // A screen that names its first control (a focus proxy) has said where to start.
+    if (content->focusProxy() == nullptr) {
+        // Else its first Tab stop: the focus chain runs in reading order.
+        for (QWidget* w = content->nextInFocusChain(); w != nullptr && w != content;
+             w = w->nextInFocusChain()) {
+            if (content->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) &&
+                w->isVisibleTo(content) && w->isEnabled()) {
+                w->setFocus(reason);
+                return;
+            }
+        }
+    }
+    content->setFocus(reason);
 }
 
 Navigator::~Navigator() {
@@ -99,7 +125,7 @@ std::shared_ptr<RouteCompletion> Navigator::addScreen(std::unique_ptr<QWidget> s
     if (withBack) {
         bar = new NavigatorTitleBar(screen->windowTitle(), page);
         bar->setTitleCentred(screen->property(NavigatorTitleBar::kCentredTitle).toBool());
-        connect(bar, &NavigatorTitleBar::backRequested, this, &Navigator::goBack);
+        connect(bar, &NavigatorTitleBar::backRequested, this, &Navigator::requestBack);
         column->addWidget(bar);
     }
     QWidget* content = screen.release();
@@ -117,7 +143,7 @@ std::shared_ptr<RouteCompletion> Navigator::addScreen(std::unique_ptr<QWidget> s
     page->setGeometry(rect());
     page->show();
     page->raise();
-    content->setFocus(KeyboardUse::focusReason());
+    focusArrival(content);
     slide(page, true);
     Q_EMIT routesChanged();
     return route.completion;
@@ -176,6 +202,37 @@ void Navigator::goBack() {
     if (canGoBack()) {
         pop();
     }
+}
+
+void Navigator::requestBack() {
+    QPointer<QWidget> top = topContent();
+    QMetaObject::invokeMethod(
+        this,
+        [this, top] {
+            if (top && topContent() == top) {
+                goBack();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+QWidget* Navigator::modalPage() const {
+    for (auto it = m_routes.crbegin(); it != m_routes.crend(); ++it) {
+        if (it->dialog) {
+            return it->page;
+        }
+    }
+    return nullptr;
+}
+
+QList<QWidget*> Navigator::pages() const {
+    QList<QWidget*> pages;
+    for (const Route& route : m_routes) {
+        if (route.page) {
+            pages << route.page;
+        }
+    }
+    return pages;
 }
 
 bool Navigator::hasDialog() const {
@@ -284,7 +341,7 @@ void Navigator::keyPressEvent(QKeyEvent* event) {
     // Escape only when the focused control leaves it: a field or the player may use it first.
     const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
     if (escape && canGoBack()) {
-        goBack();
+        requestBack();
         event->accept();
         return;
     }
@@ -308,7 +365,7 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
         }
         // Back on the release, as on a browser; the press is taken too, so no control acts on it.
         if (type == QEvent::MouseButtonRelease) {
-            goBack();
+            requestBack();
         }
         return true;
     }
@@ -321,7 +378,7 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
     }
     // Held down, it goes back one screen, not through the whole stack.
     if (!key->isAutoRepeat()) {
-        goBack();
+        requestBack();
     }
     return true;
 }

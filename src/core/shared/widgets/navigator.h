@@ -34,9 +34,18 @@ public:
     bool canGoBack() const;
     // The back control's action: pops the topmost screen when it has a back control.
     void goBack();
+    // Goes back once the event being handled is over: a key or button that goes back is handled
+    // inside the screen it closes, which must not be torn down under its own event. Does nothing
+    // if the top route has changed by then.
+    void requestBack();
 
     int routeCount() const { return static_cast<int>(m_routes.size()); }
     bool hasDialog() const;
+    // The page of the topmost dialog route (its barrier), or null: everything under it is out of
+    // reach while it is open.
+    QWidget* modalPage() const;
+    // The route pages (screens and dialog barriers), bottom first.
+    QList<QWidget*> pages() const;
     // The content of the topmost route (a screen or a dialog's content), or null.
     QWidget* topContent() const;
     // The topmost screen (dialogs skipped), or null.
@@ -85,6 +94,8 @@ private:
     // Gives the focus back to `opener` when it is still on the top route and shown, else to the
     // top route's content.
     void restoreFocus(QWidget* opener);
+    // Gives an arriving screen's first control the focus, so the keyboard starts there.
+    void focusArrival(QWidget* content);
     static void completeAll(std::vector<std::shared_ptr<RouteCompletion>> completions);
 
     std::vector<Route> m_routes;

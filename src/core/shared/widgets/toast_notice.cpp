@@ -2,6 +2,7 @@
 
 #include "core/helper/localization.h"
 #include "core/shared/widgets/elided_label.h"
+#include "core/shared/widgets/toast_notice_accessible.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
 
@@ -40,7 +41,7 @@ bool hasRightToLeftLetters(const QString& text) {
 }  // namespace
 
 ToastNotice::ToastNotice(const QString& message, const QColor& background, QWidget* parent)
-    : QFrame(parent),
+    : QFrame((ToastNoticeAccessible::install(), parent)),
       m_background(background),
       m_label(new ElidedLabel(message, 0, this)),
       m_close(new QToolButton(this)) {

@@ -22,6 +22,7 @@
 #include "support/test_state.h"
 #include "support/test_window.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -284,20 +285,43 @@ private Q_SLOTS:
         QCOMPARE(reloads.count(), 1);
     }
 
-    void toastShowsAboveADialogAtTheTopRight() {
-        TestWindow window;
-        ToastHost& host = *window.host();
-        Navigator* frame = window.navigator();
+    // A notice is centred at the top of the window, over dialogs too, and announced: an alert
+    // named by its message. It never covers a title bar's back control.
+    void toastShowsCentredAboveADialog_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("direction");
+        QTest::newRow("narrow, right to left") << QSize(375, 768) << int(Qt::RightToLeft);
+        QTest::newRow("narrow, left to right") << QSize(375, 768) << int(Qt::LeftToRight);
+        QTest::newRow("wide") << QSize(1920, 1080) << int(Qt::LeftToRight);
+    }
+    void toastShowsCentredAboveADialog() {
+        QFETCH(QSize, window);
+        QFETCH(int, direction);
+        AppSize::setWindowSizeForTests(QSizeF(window));
+        TestWindow testWindow;
+        ToastHost& host = *testWindow.host();
+        host.setLayoutDirection(static_cast<Qt::LayoutDirection>(direction));
+        host.resize(window);
+        Navigator* frame = testWindow.navigator();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         AppNavigator::remove(std::make_unique<QWidget>());
         AppNavigator::dialog(std::make_unique<QLabel>(QStringLiteral("dialog")));
 
+        QAccessible::setActive(true);
         AppToast::error(QStringLiteral("تعذّر الاتصال"));
         QCOMPARE(host.notices().size(), 1);
         ToastNotice* notice = host.notices().first();
         QCOMPARE(notice->message(), QStringLiteral("تعذّر الاتصال"));
-        QVERIFY(notice->geometry().right() > host.width() - AppSize::getWidth(40));
+        const int leftGap = notice->geometry().left();
+        const int rightGap = host.width() - 1 - notice->geometry().right();
+        QVERIFY2(qAbs(leftGap - rightGap) <= 1,
+                 qPrintable(QStringLiteral("%1 and %2").arg(leftGap).arg(rightGap)));
         QVERIFY(notice->geometry().top() < AppSize::getHeight(40));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(notice);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::AlertMessage);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("تعذّر الاتصال"));
+        QVERIFY(!face->state().invisible);
         // Whatever lies under the notice's centre belongs to the notice, not the barrier.
         QWidget* hit = host.childAt(notice->geometry().center());
         QVERIFY(hit == notice || notice->isAncestorOf(hit));
@@ -309,6 +333,21 @@ private Q_SLOTS:
         AppToast::success(QStringLiteral("done"));
         QCOMPARE(host.notices().size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(host.notices().isEmpty(), ToastNotice::kLifetimeMs + 2000);
+
+        // Over a pushed screen the back control stays clear, and so does it when the screen
+        // arrives under a notice already shown.
+        frame->pop();
+        AppToast::error(QStringLiteral("first"));
+        AppNavigator::push(std::make_unique<QWidget>());
+        AppToast::error(QStringLiteral("second"));
+        auto* back = frame->findChild<QToolButton*>(QStringLiteral("navigatorBack"));
+        QVERIFY(back && back->isVisible());
+        const QRect backRect(back->mapTo(&host, QPoint(0, 0)), back->size());
+        QCOMPARE(host.notices().size(), 2);
+        for (ToastNotice* shown : host.notices()) {
+            QVERIFY2(!shown->geometry().intersects(backRect), qPrintable(shown->message()));
+        }
+        AppSize::setWindowSizeForTests(QSizeF(375, 768));
     }
 };
 

@@ -8,7 +8,8 @@
 #include <string>
 
 // The kinds of HTTP client failure, in their fixed order. With this client's configuration only
-// connection timeout, receive timeout, bad response, connection error and unknown arise.
+// connection timeout, receive timeout, bad response, connection error and unknown arise, and
+// cancel for a read whose abort token fired (nobody waits for it, so nobody sees it).
 enum class DioErrorKind {
     ConnectionTimeout,
     SendTimeout,

@@ -1,10 +1,12 @@
 #include "core/network/remote/apis/dio_helper.h"
 
 #include "build_config.h"
+#include "core/helper/abort_token.h"
 #include "core/helper/json_text.h"
 #include "core/helper/json_value_text.h"
 #include "core/helper/static_state.h"
 #include "core/network/remote/apis/dio_interceptors.h"
+#include "core/network/remote/apis/reply_watch.h"
 #include "core/network/remote/apis/service_contact.h"
 
 #include <qcoro/qcorofuture.h>
@@ -16,7 +18,6 @@
 #include <QNetworkProxyFactory>
 #include <QRandomGenerator>
 #include <QSslCertificate>
-#include <QTimer>
 #include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -147,7 +148,8 @@ void DioHelper::resetForTests() {
 [[maybe_unused]] const bool kDioHelperResetRegistered =
     StaticState::add("DioHelper", &DioHelper::resetForTests);
 
-QCoro::Task<DioResponse> DioHelper::get(QString path, std::optional<boost::json::object> query) {
+QCoro::Task<DioResponse> DioHelper::get(QString path, std::optional<boost::json::object> query,
+                                        const AbortToken* abort) {
     RequestOptions options;
     options.method = "GET";
     options.path = path;
@@ -163,7 +165,7 @@ QCoro::Task<DioResponse> DioHelper::get(QString path, std::optional<boost::json:
         url.setQuery(items);
     }
     options.url = url;
-    co_return co_await request(std::move(options));
+    co_return co_await request(std::move(options), abort);
 }
 
 QCoro::Task<DioResponse> DioHelper::post(QString path, std::optional<FormData> data) {
@@ -173,11 +175,30 @@ QCoro::Task<DioResponse> DioHelper::post(QString path, std::optional<FormData> d
     options.path = path;
     options.url = s_baseUrl.resolved(QUrl(path));
     options.data = std::move(data);
-    co_return co_await request(std::move(options));
+    co_return co_await request(std::move(options), nullptr);
 }
 
-QCoro::Task<DioResponse> DioHelper::request(RequestOptions options) {
+std::unique_ptr<QNetworkReply> DioHelper::openStream(
+    const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers) {
     Q_ASSERT(s_client);
+    QNetworkRequest request(url);
+    request.setSslConfiguration(sslConfiguration());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    request.setTransferTimeout(0);
+    for (const auto& [name, value] : headers) {
+        request.setRawHeader(name, value);
+    }
+    return std::unique_ptr<QNetworkReply>(s_client->get(request));
+}
+
+QCoro::Task<DioResponse> DioHelper::request(RequestOptions options, const AbortToken* abort) {
+    Q_ASSERT(s_client);
+    if (abort != nullptr && abort->isAborted()) {
+        // Nothing is sent for an answer that nobody would read.
+        throw DioError(DioErrorKind::Cancel, QStringLiteral("Nobody waits for the answer"));
+    }
     options.headers = s_defaultHeaders;
     // The client's own content-type step, before the interceptor.
     QByteArray boundary;
@@ -217,56 +238,11 @@ QCoro::Task<DioResponse> DioHelper::request(RequestOptions options) {
         reply.reset(s_client->get(request));
     }
 
-    // Whether a failure came while connecting or later: once the TLS session stands (or the
-    // request went out) the connection was made. Qt does not report requestSent for a POST
-    // without a body, so the TLS session is the mark that holds for every request.
-    auto connected = std::make_shared<bool>(false);
+    // Every request ends: bounded while connecting and while silent, cut off when too large,
+    // and aborted when nobody waits for it any more.
+    const auto* watch =
+        new ReplyWatch(reply.get(), s_connectBound, s_idleBound, kMaxBodyBytes, abort);
     QNetworkReply* const watched = reply.get();
-    // The wait is bounded by our own timer, not Qt's transfer timeout, which neither tells
-    // connecting from waiting for an answer nor gives the two their own bound. Every sign of life
-    // starts the wait again: the connection standing, the request going out, headers or body
-    // bytes arriving, the upload moving. So a slow answer that keeps coming is never cut.
-    // A request that goes out on a connection kept alive from an earlier one never starts
-    // connecting, and Qt then reports neither the TLS session nor, for a POST without a body,
-    // the request going out: it is connected from the start.
-    auto timedOut = std::make_shared<std::optional<DioErrorKind>>();
-    auto startedConnecting = std::make_shared<bool>(false);
-    auto* bound = new QTimer(watched);
-    bound->setSingleShot(true);
-    bound->setInterval(s_connectBound);
-    QObject::connect(
-        bound, &QTimer::timeout, watched, [watched, connected, startedConnecting, timedOut] {
-            *timedOut = *connected || !*startedConnecting ? DioErrorKind::ReceiveTimeout
-                                                          : DioErrorKind::ConnectionTimeout;
-            watched->abort();
-        });
-    QObject::connect(watched, &QNetworkReply::socketStartedConnecting, bound,
-                     [bound, startedConnecting] {
-                         *startedConnecting = true;
-                         bound->start(s_connectBound);
-                     });
-    const auto alive = [bound, connected, startedConnecting] {
-        bound->start(*connected || !*startedConnecting ? s_idleBound : s_connectBound);
-    };
-    const auto madeConnection = [connected, alive] {
-        *connected = true;
-        alive();
-    };
-    QObject::connect(watched, &QNetworkReply::requestSent, bound, madeConnection);
-    QObject::connect(watched, &QNetworkReply::encrypted, bound, madeConnection);
-    QObject::connect(watched, &QNetworkReply::metaDataChanged, bound, alive);
-    QObject::connect(watched, &QNetworkReply::downloadProgress, bound, alive);
-    QObject::connect(watched, &QNetworkReply::uploadProgress, bound, alive);
-    bound->start();
-    // A body beyond the limit is cut off as soon as its announced or received size shows it.
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(watched, &QNetworkReply::downloadProgress, watched,
-                     [watched, tooLarge](qint64 received, qint64 total) {
-                         if (!*tooLarge && (received > kMaxBodyBytes || total > kMaxBodyBytes)) {
-                             *tooLarge = true;
-                             watched->abort();
-                         }
-                     });
     // The body is taken as it arrives, in small pieces: reading megabytes at once would hold the
     // window still.
     watched->setReadBufferSize(kReadBufferBytes);
@@ -282,18 +258,23 @@ QCoro::Task<DioResponse> DioHelper::request(RequestOptions options) {
         received->append(watched->read(watched->bytesAvailable()));
     });
     co_await reply.get();
-    bound->stop();
-    if (*timedOut) {
-        const bool connecting = **timedOut == DioErrorKind::ConnectionTimeout;
-        const auto seconds = (connecting ? s_connectBound : s_idleBound).count() / 1000.0;
-        throw DioError(**timedOut,
-                       connecting
-                           ? QStringLiteral("No connection was made within %1 s").arg(seconds)
-                           : QStringLiteral("Nothing arrived for %1 s").arg(seconds));
-    }
-    if (*tooLarge) {
-        throw DioError(DioErrorKind::Unknown,
-                       QStringLiteral("The response is larger than %1 bytes").arg(kMaxBodyBytes));
+    switch (watch->ending()) {
+        case ReplyWatch::Ending::None:
+            break;
+        case ReplyWatch::Ending::ConnectTimeout:
+            throw DioError(DioErrorKind::ConnectionTimeout,
+                           QStringLiteral("No connection was made within %1 s")
+                               .arg(s_connectBound.count() / 1000.0));
+        case ReplyWatch::Ending::ReceiveTimeout:
+            throw DioError(
+                DioErrorKind::ReceiveTimeout,
+                QStringLiteral("Nothing arrived for %1 s").arg(s_idleBound.count() / 1000.0));
+        case ReplyWatch::Ending::TooLarge:
+            throw DioError(
+                DioErrorKind::Unknown,
+                QStringLiteral("The response is larger than %1 bytes").arg(kMaxBodyBytes));
+        case ReplyWatch::Ending::Aborted:
+            throw DioError(DioErrorKind::Cancel, QStringLiteral("Nobody waits for the answer"));
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -302,7 +283,7 @@ QCoro::Task<DioResponse> DioHelper::request(RequestOptions options) {
     const bool broken = error != QNetworkReply::NoError && error < 200;
     if (!status.isValid() || broken) {
         const QString message = reply->errorString();
-        DioError failure(kindOf(error, message, *connected || status.isValid()), message);
+        DioError failure(kindOf(error, message, watch->connected() || status.isValid()), message);
         failure.setBrokenOff(true);
         throw failure;
     }

@@ -20,6 +20,7 @@
 #include <optional>
 #include <variant>
 
+class AbortToken;
 class QNetworkAccessManager;
 
 // The one HTTP client of the program, talking to the learning service under the build-time base
@@ -28,7 +29,9 @@ class QNetworkAccessManager;
 // and TLS is always verified (the build may add one trusted authority). Every request ends: one
 // that cannot connect (TLS handshake included) within kConnectBound fails as a connection timeout,
 // and one that receives nothing for kIdleBound once connected fails as a receive timeout; an answer
-// that keeps arriving, however slowly, is never cut, and nothing is sent again.
+// that keeps arriving, however slowly, is never cut, and nothing is sent again. A read handed an
+// abort token ends as soon as the token fires (raised as cancel): nobody waits for its answer,
+// and it must not keep one of the few connections to the service.
 // A body larger than kMaxBodyBytes is refused (raised as unknown) rather than held in memory, and a
 // large JSON body is parsed on a worker thread so the window keeps drawing meanwhile.
 class DioHelper {
@@ -39,11 +42,21 @@ public:
     static void init();
 
     // GET `path` (relative to the base URL). Query values: text as is, numbers and booleans as
-    // their text, and each item of an array as its own parameter of the same name.
+    // their text, and each item of an array as its own parameter of the same name. When `abort`
+    // fires (or is gone) before the answer is in, the request is aborted and raised as cancel;
+    // the token is read only when the request starts.
     static QCoro::Task<DioResponse> get(QString path,
-                                        std::optional<boost::json::object> query = std::nullopt);
+                                        std::optional<boost::json::object> query = std::nullopt,
+                                        const AbortToken* abort = nullptr);
     // POST `path` with a form-data body, or with no body.
     static QCoro::Task<DioResponse> post(QString path, std::optional<FormData> data = std::nullopt);
+
+    // A GET of `url` whose body the caller reads as it arrives (a lesson's video, in byte ranges):
+    // the client's own manager, TLS configuration (extra authority included) and proxy, with
+    // `headers` added. Redirects are followed only where they are no less safe (never from HTTPS
+    // to HTTP). The caller owns the reply and bounds it with connectBound() and idleBound().
+    static std::unique_ptr<QNetworkReply> openStream(
+        const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers);
 
     // No answer of the service comes near this; a larger one is broken or hostile.
     static constexpr qint64 kMaxBodyBytes = qint64(16) * 1024 * 1024;
@@ -70,6 +83,9 @@ public:
     static QCoro::Task<T> convert(DioResponse response, T (*read)(const boost::json::value& body));
 
     static QUrl baseUrl() { return s_baseUrl; }
+    // The bounds in force (the tests' shorter ones included); the pictures keep the same.
+    static std::chrono::milliseconds connectBound() { return s_connectBound; }
+    static std::chrono::milliseconds idleBound() { return s_idleBound; }
     // The TLS settings of every request (the system's authorities, plus the build's extra one).
     // Built on first use: loading the TLS backend and the system's authorities costs start-up
     // time and memory that a screen making no request should not pay.
@@ -90,7 +106,7 @@ public:
     static void resetForTests();
 
 private:
-    static QCoro::Task<DioResponse> request(RequestOptions options);
+    static QCoro::Task<DioResponse> request(RequestOptions options, const AbortToken* abort);
     static QCoro::Task<DioResponse> readResponse(QNetworkReply& reply, int status,
                                                  QByteArray bytes);
 

@@ -30,6 +30,7 @@ QCoro::Task<> AuthCubit::signIn() {
     const Outcome<UserModel> outcome = co_await m_authRepo->signIn(std::move(param));
     outcome.fold(
         [this](const Failure& failure) {
+            m_failureConcernsPassword = failure.message().startsWith(QStringLiteral("password:"));
             if (!emitState(AuthStates::Error)) {
                 return;
             }

@@ -28,6 +28,9 @@ public:
 
     AuthRepo& authRepo() { return *m_authRepo; }
     bool obscurePassword() const { return m_obscurePassword; }
+    // After an Error: true when the failure's message concerns the password (the service's
+    // "password: ..."), so the student retries there; else the user name is the place.
+    bool failureConcernsPassword() const { return m_failureConcernsPassword; }
     FormKey& formKey() { return m_formKey; }
     // Null once the holder is closed.
     TextController* userNameController() const { return m_userNameController.get(); }
@@ -43,6 +46,7 @@ private:
 
     std::shared_ptr<AuthRepo> m_authRepo;
     bool m_obscurePassword = true;
+    bool m_failureConcernsPassword = false;
     FormKey m_formKey;
     std::unique_ptr<TextController> m_userNameController;
     std::unique_ptr<TextController> m_passwordController;

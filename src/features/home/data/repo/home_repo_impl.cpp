@@ -52,27 +52,35 @@ QCoro::Task<Outcome<T>> HomeRepoImpl::answer(QCoro::Task<DioResponse> request,
     co_return Outcome<T>::failure(ServerFailure::fromCatchError(caught));
 }
 
-QCoro::Task<Outcome<QList<SubjectModel>>> HomeRepoImpl::getSubjects() {
-    return answer(DioHelper::get(QStringLiteral("subjects/user")), &readList<SubjectModel>);
+QCoro::Task<Outcome<QList<SubjectModel>>> HomeRepoImpl::getSubjects(const AbortToken* abort) {
+    return answer(DioHelper::get(QStringLiteral("subjects/user"), std::nullopt, abort),
+                  &readList<SubjectModel>);
 }
 
-QCoro::Task<Outcome<QList<CourseModel>>> HomeRepoImpl::getCourses(QString subjectId) {
+QCoro::Task<Outcome<QList<CourseModel>>> HomeRepoImpl::getCourses(QString subjectId,
+                                                                  const AbortToken* abort) {
     boost::json::object query;
     query["subject_id"] = JsonFields::toJson(std::optional<QString>(subjectId));
-    return answer(DioHelper::get(QStringLiteral("courses/user"), std::move(query)),
+    return answer(DioHelper::get(QStringLiteral("courses/user"), std::move(query), abort),
                   &readList<CourseModel>);
 }
 
-QCoro::Task<Outcome<QList<UnitModel>>> HomeRepoImpl::getUnits(QString courseId) {
-    return answer(DioHelper::get(QStringLiteral("units/course/") + courseId), &readList<UnitModel>);
+QCoro::Task<Outcome<QList<UnitModel>>> HomeRepoImpl::getUnits(QString courseId,
+                                                              const AbortToken* abort) {
+    return answer(DioHelper::get(QStringLiteral("units/course/") + courseId, std::nullopt, abort),
+                  &readList<UnitModel>);
 }
 
-QCoro::Task<Outcome<QList<LessonModel>>> HomeRepoImpl::getLessons(QString unitId) {
-    return answer(DioHelper::get(QStringLiteral("lessons/unit/") + unitId), &readList<LessonModel>);
+QCoro::Task<Outcome<QList<LessonModel>>> HomeRepoImpl::getLessons(QString unitId,
+                                                                  const AbortToken* abort) {
+    return answer(DioHelper::get(QStringLiteral("lessons/unit/") + unitId, std::nullopt, abort),
+                  &readList<LessonModel>);
 }
 
-QCoro::Task<Outcome<VideoModel>> HomeRepoImpl::getVideo(QString lessonId) {
-    return answer(DioHelper::get(QStringLiteral("materials/lesson/video/") + lessonId), &readVideo);
+QCoro::Task<Outcome<VideoModel>> HomeRepoImpl::getVideo(QString lessonId, const AbortToken* abort) {
+    return answer(
+        DioHelper::get(QStringLiteral("materials/lesson/video/") + lessonId, std::nullopt, abort),
+        &readVideo);
 }
 
 QCoro::Task<Outcome<QString>> HomeRepoImpl::setLessonProgress(QString lessonId) {

@@ -6,11 +6,16 @@
 // The one implementation of HomeRepo over DioHelper. It holds no data.
 class HomeRepoImpl : public HomeRepo {
 public:
-    QCoro::Task<Outcome<QList<SubjectModel>>> getSubjects() override;
-    QCoro::Task<Outcome<QList<CourseModel>>> getCourses(QString subjectId) override;
-    QCoro::Task<Outcome<QList<UnitModel>>> getUnits(QString courseId) override;
-    QCoro::Task<Outcome<QList<LessonModel>>> getLessons(QString unitId) override;
-    QCoro::Task<Outcome<VideoModel>> getVideo(QString lessonId) override;
+    QCoro::Task<Outcome<QList<SubjectModel>>> getSubjects(
+        const AbortToken* abort = nullptr) override;
+    QCoro::Task<Outcome<QList<CourseModel>>> getCourses(QString subjectId,
+                                                        const AbortToken* abort = nullptr) override;
+    QCoro::Task<Outcome<QList<UnitModel>>> getUnits(QString courseId,
+                                                    const AbortToken* abort = nullptr) override;
+    QCoro::Task<Outcome<QList<LessonModel>>> getLessons(QString unitId,
+                                                        const AbortToken* abort = nullptr) override;
+    QCoro::Task<Outcome<VideoModel>> getVideo(QString lessonId,
+                                              const AbortToken* abort = nullptr) override;
     QCoro::Task<Outcome<QString>> setLessonProgress(QString lessonId) override;
     QCoro::Task<Outcome<QString>> logout() override;
 

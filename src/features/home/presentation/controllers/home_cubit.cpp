@@ -23,6 +23,10 @@ QCoro::Task<> HomeCubit::fetch(std::function<QCoro::Task<Outcome<T>>()> request,
         co_return;
     }
     const Outcome<T> outcome = co_await request();
+    if (isClosed()) {
+        // Nobody waits for this answer (closing aborted the request): it ends without a word.
+        co_return;
+    }
     if (outcome.isFailure()) {
         const QString message = outcome.failureMessage();
         if (emitState(HomeState::SubjectError)) {
@@ -36,31 +40,37 @@ QCoro::Task<> HomeCubit::fetch(std::function<QCoro::Task<Outcome<T>>()> request,
 
 QCoro::Task<> HomeCubit::getSubjects() {
     HomeRepo* repo = m_homeRepo.get();
-    return fetch<QList<SubjectModel>>([repo] { return repo->getSubjects(); },
+    const AbortToken* abort = readAbort();
+    return fetch<QList<SubjectModel>>([repo, abort] { return repo->getSubjects(abort); },
                                       &HomeCubit::m_subjects);
 }
 
 QCoro::Task<> HomeCubit::getCourses(QString subjectId) {
     HomeRepo* repo = m_homeRepo.get();
-    return fetch<QList<CourseModel>>([repo, subjectId] { return repo->getCourses(subjectId); },
-                                     &HomeCubit::m_courses);
+    const AbortToken* abort = readAbort();
+    return fetch<QList<CourseModel>>(
+        [repo, subjectId, abort] { return repo->getCourses(subjectId, abort); },
+        &HomeCubit::m_courses);
 }
 
 QCoro::Task<> HomeCubit::getUnits(QString courseId) {
     HomeRepo* repo = m_homeRepo.get();
-    return fetch<QList<UnitModel>>([repo, courseId] { return repo->getUnits(courseId); },
-                                   &HomeCubit::m_units);
+    const AbortToken* abort = readAbort();
+    return fetch<QList<UnitModel>>(
+        [repo, courseId, abort] { return repo->getUnits(courseId, abort); }, &HomeCubit::m_units);
 }
 
 QCoro::Task<> HomeCubit::getLessons(QString unitId) {
     HomeRepo* repo = m_homeRepo.get();
-    return fetch<QList<LessonModel>>([repo, unitId] { return repo->getLessons(unitId); },
-                                     &HomeCubit::m_lessons);
+    const AbortToken* abort = readAbort();
+    return fetch<QList<LessonModel>>(
+        [repo, unitId, abort] { return repo->getLessons(unitId, abort); }, &HomeCubit::m_lessons);
 }
 
 QCoro::Task<> HomeCubit::getVideo(QString lessonId) {
     HomeRepo* repo = m_homeRepo.get();
-    return fetch<VideoModel>([repo, lessonId] { return repo->getVideo(lessonId); },
+    const AbortToken* abort = readAbort();
+    return fetch<VideoModel>([repo, lessonId, abort] { return repo->getVideo(lessonId, abort); },
                              &HomeCubit::m_video);
 }
 

@@ -21,7 +21,8 @@ public:
     ~HomeCubit() override;
 
     // Each emits SubjectLoading at once, then SubjectSuccess with its field set, or SubjectError
-    // followed by an error toast. A failed fetch keeps the field as it was.
+    // followed by an error toast. A failed fetch keeps the field as it was. Closing the holder
+    // aborts a fetch under way, which then ends with no state, no toast and no log line.
     QCoro::Task<> getSubjects();
     QCoro::Task<> getCourses(QString subjectId);
     QCoro::Task<> getUnits(QString courseId);
@@ -29,8 +30,9 @@ public:
     QCoro::Task<> getVideo(QString lessonId);
 
     // LessonProgressLoading, then SubjectSuccess (no toast, no field changes) or
-    // LessonProgressError with an error toast. A report that failed for a network reason is kept
-    // by ProgressOutbox, and the toast says it will be sent later.
+    // LessonProgressError with an error toast. Once sent it runs to its end, closed holder or not.
+    // A report that failed for a network reason is kept by ProgressOutbox, and the toast says it
+    // will be sent later.
     QCoro::Task<> setLessonProgress(QString lessonId);
     // A lesson was opened: its progress is reported (as above) only when the service marks it as
     // not started; a lesson with no mark at all is not reported.

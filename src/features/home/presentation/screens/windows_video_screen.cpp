@@ -52,7 +52,33 @@ WindowsVideoScreen::WindowsVideoScreen(LessonModel lesson, QWidget* parent)
     m_box->setPalette(black);
 
     m_appBar->hide();
-    connect(m_appBar, &VideoAppBar::backRequested, this, [] { AppNavigator::pop(); });
+    connect(m_appBar, &VideoAppBar::backRequested, this, [this] {
+        if (m_closed) {
+            return;
+        }
+        // After the key or click that asked for it: the screen is not closed under its own event.
+        if (Navigator* nav = navigator(); nav != nullptr && nav->contains(this)) {
+            nav->requestBack();
+        } else {
+            AppNavigator::pop();
+        }
+    });
+    // The keyboard's way back in the wide layout: the bar slides in while its back control holds
+    // the focus, and goes as usual once the focus has left it.
+    connect(m_appBar, &VideoAppBar::focusHeld, this, [this](bool held) {
+        if (m_closed || !m_wide) {
+            return;
+        }
+        if (held && m_isAppBarVisible && !m_slidingForward) {
+            // Sliding out: it comes back in for the focus.
+            m_hideTimer->stop();
+            runSlide(true);
+        } else if (held) {
+            showAppBar();
+        } else if (m_isAppBarVisible) {
+            scheduleAppBarHide();
+        }
+    });
 
     // The controller runs linearly from 0 to 1; the easing is applied when the bar is placed,
     // out-cubic while it slides in and in-cubic while it slides out.
@@ -72,7 +98,7 @@ WindowsVideoScreen::WindowsVideoScreen(LessonModel lesson, QWidget* parent)
     m_hideTimer->setTimerType(Qt::PreciseTimer);
     m_hideTimer->setInterval(kHideDelayMs);
     connect(m_hideTimer, &QTimer::timeout, this, [this] {
-        if (!m_closed) {
+        if (!m_closed && !barHoldsFocus()) {
             hideAppBar();
         }
     });
@@ -392,7 +418,22 @@ bool WindowsVideoScreen::focusNextPrevChild(bool next) {
         panel->revealControls(next)) {
         return true;
     }
-    return QWidget::focusNextPrevChild(next);
+    if (m_closed || !m_wide || m_appBar->isVisible()) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    // The bar out of sight still has its place in the Tab ring: it is put there for this step and
+    // stays only when the step lands on its back control (which then slides it in).
+    m_appBar->show();
+    const bool moved = QWidget::focusNextPrevChild(next);
+    if (!barHoldsFocus() && !m_isAppBarVisible) {
+        m_appBar->hide();
+    }
+    return moved;
+}
+
+bool WindowsVideoScreen::barHoldsFocus() const {
+    const QWidget* focused = QApplication::focusWidget();
+    return focused != nullptr && m_appBar->isAncestorOf(focused);
 }
 
 void WindowsVideoScreen::closeScreen(bool releasePanelNow) {

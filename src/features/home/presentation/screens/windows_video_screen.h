@@ -78,6 +78,8 @@ private:
     void watchNavigator();
     void watchWindow();
     bool isOverThisPage(const QPointF& globalPosition) const;
+    // True while the keyboard focus is inside the sliding bar: it does not slide away then.
+    bool barHoldsFocus() const;
 
     void onMouseHover(const QPointF& windowPosition);
     void showAppBar();

@@ -3,12 +3,8 @@
 #include "core/helper/log_categories.h"
 #include "core/shared/widgets/image_cache.h"
 
-#include <qcoro/qcoronetworkreply.h>
 #include <QDebug>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
-#include <QPointer>
 
 CardPictureCache::CardPictureCache(QObject* parent) : QObject(parent) {}
 
@@ -27,7 +23,7 @@ bool CardPictureCache::paint(QPainter& painter, const QString& address, const QR
     const auto found = m_pictures.constFind(address);
     if (found == m_pictures.constEnd()) {
         m_pictures.insert(address, Picture{});
-        fetch(address);
+        fetch(this, address);
         return false;
     }
     if (!found->done) {
@@ -54,21 +50,23 @@ bool CardPictureCache::paint(QPainter& painter, const QString& address, const QR
     return true;
 }
 
-QCoro::Task<> CardPictureCache::fetch(QString address) {
-    QPointer<CardPictureCache> self(this);
-    std::unique_ptr<QNetworkReply> reply(
-        ImageCache::manager()->get(ImageCache::request(QUrl(address))));
-    co_await qCoro(reply.get()).waitForFinished();
-    if (!self) {
+QCoro::Task<> CardPictureCache::fetch(QPointer<CardPictureCache> cache, QString address) {
+    const QUrl url(address);
+    const AbortToken* abort = &cache->m_fetchAbort;
+    const ImageCache::Fetched fetched = co_await ImageCache::fetch(url, abort);
+    if (fetched.abandoned || !cache) {
         co_return;
     }
+    cache->keep(address, fetched.body, fetched.contentType);
+}
+
+void CardPictureCache::keep(const QString& address, const QByteArray& body,
+                            const QString& contentType) {
     Picture picture;
     picture.done = true;
-    if (reply->error() == QNetworkReply::NoError) {
-        const QByteArray body = reply->readAll();
+    if (!body.isEmpty()) {
         // Drawings stay vectors, so they are sharp at any card size.
-        const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-        const bool drawing = type.contains(QLatin1String("svg")) ||
+        const bool drawing = contentType.contains(QLatin1String("svg")) ||
                              address.endsWith(QLatin1String(".svg")) ||
                              body.left(1024).contains("<svg");
         if (drawing) {

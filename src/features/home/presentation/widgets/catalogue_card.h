@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/helper/localization.h"
+
 #include <QString>
 #include <optional>
 
@@ -16,6 +18,7 @@ struct CatalogueCard {
         if (!subtitle || subtitle->isEmpty()) {
             return title;
         }
-        return title + QStringLiteral(", ") + *subtitle;
+        // Joined with the display language's comma ("،" in Arabic).
+        return Localization::text(QStringLiteral("core.list_join")).arg(title, *subtitle);
     }
 };

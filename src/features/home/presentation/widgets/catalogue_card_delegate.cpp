@@ -92,9 +92,12 @@ void CatalogueCardDelegate::paintTextTile(QPainter& painter, const QRectF& box,
         TextLines::layout(card.title, titleFont, inner.width(), m_titleLines, overflow, direction);
     QStringList subtitle;
     double height = TextLines::height(titleFont, title.size());
+    // A duration is a text the service writes in its own language ("9 دقائق"): it reads in that
+    // language's direction, whatever the screen's, or its number lands on the wrong side.
+    const Qt::LayoutDirection subtitleDirection = Qt::LayoutDirectionAuto;
     if (card.subtitle) {
-        subtitle =
-            TextLines::layout(*card.subtitle, subtitleFont, inner.width(), 0, overflow, direction);
+        subtitle = TextLines::layout(*card.subtitle, subtitleFont, inner.width(), 0, overflow,
+                                     subtitleDirection);
         height += TextLines::height(subtitleFont, subtitle.size());
     }
     // Centred in the tile; a text taller than the tile is cut at its edges.
@@ -106,7 +109,8 @@ void CatalogueCardDelegate::paintTextTile(QPainter& painter, const QRectF& box,
         TextLines::draw(painter, area, title, titleFont, ink, Qt::AlignHCenter, direction);
     area.setTop(area.top() + qMax(used, TextLines::height(titleFont, 0)));
     if (card.subtitle) {
-        TextLines::draw(painter, area, subtitle, subtitleFont, ink, Qt::AlignHCenter, direction);
+        TextLines::draw(painter, area, subtitle, subtitleFont, ink, Qt::AlignHCenter,
+                        subtitleDirection);
     }
     painter.restore();
 }

@@ -9,6 +9,7 @@
 #include "features/home/presentation/widgets/catalogue_grid_accessible.h"
 #include "features/home/presentation/widgets/catalogue_grid_model.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -131,4 +132,19 @@ void CatalogueGrid::mouseReleaseEvent(QMouseEvent* event) {
     if (onCard) {
         activateCard(record);
     }
+}
+
+void CatalogueGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // Skips the table's own report, whose numbers this list does not have.
+    QAbstractItemView::currentChanged(current, previous);
+    if (!QAccessible::isActive() || !hasFocus()) {
+        return;
+    }
+    const qsizetype record = m_model->recordAt(current);
+    if (record < 0) {
+        return;
+    }
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(static_cast<int>(record));
+    QAccessible::updateAccessibility(&focus);
 }

@@ -43,6 +43,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Tells assistive technology about the keyboard's place by the card's record number, the
+    // numbering of the grid's accessible list (a table's numbering counts header cells too).
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     CatalogueGridModel* m_model;

@@ -68,7 +68,10 @@ HomeHeader::HomeHeader(const QString& name, QWidget* parent)
     m_initials->setPalette(ink);
     m_greeting->setColor(Qt::black);
 
-    setAccessibleName(m_text.simplified());
+    // Named by what it opens, then by what it shows.
+    setAccessibleName(
+        Localization::text(QStringLiteral("core.list_join"))
+            .arg(Localization::text(QStringLiteral("home.open_profile")), m_text.simplified()));
     setAccessibleDescription(Localization::text(QStringLiteral("welcome")));
 
     auto* row = new QHBoxLayout(this);

@@ -129,5 +129,16 @@ QIcon PlayerIcons::icon(Kind kind, int side, const QColor& color, qreal pixelRat
         }
     }
     painter.end();
-    return QIcon(pixmap);
+    QIcon icon(pixmap);
+    // A control that cannot act looks so: the same drawing, faint. The style's own disabled
+    // pixmap greys the colour, which for white on the dark bar looks the same as enabled.
+    QPixmap faint(pixmap.size());
+    faint.setDevicePixelRatio(pixelRatio);
+    faint.fill(Qt::transparent);
+    QPainter fade(&faint);
+    fade.setOpacity(0.35);
+    fade.drawPixmap(0, 0, pixmap);
+    fade.end();
+    icon.addPixmap(faint, QIcon::Disabled);
+    return icon;
 }

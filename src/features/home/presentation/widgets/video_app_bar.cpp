@@ -1,9 +1,12 @@
 #include "features/home/presentation/widgets/video_app_bar.h"
 
 #include "core/helper/localization.h"
+#include "core/shared/widgets/focus_ring.h"
 #include "features/home/presentation/widgets/player_icons.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -23,7 +26,10 @@ VideoAppBar::VideoAppBar(const QString& title, QWidget* parent)
         PlayerIcons::icon(PlayerIcons::Kind::BackArrow, 24, Qt::white, devicePixelRatioF()));
     m_back->setIconSize(QSize(24, 24));
     m_back->setAutoRaise(true);
-    m_back->setFocusPolicy(Qt::NoFocus);
+    // A Tab stop, so the keyboard has a way back in this layout too; the screen slides the bar in
+    // while the focus is here.
+    m_back->setFocusPolicy(Qt::TabFocus);
+    m_back->installEventFilter(this);
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setFixedSize(48, 48);
     m_back->setToolTip(Localization::text(QStringLiteral("video.back")));
@@ -43,6 +49,8 @@ VideoAppBar::VideoAppBar(const QString& title, QWidget* parent)
     m_title->setMinimumWidth(0);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Read whole, whatever the cut the bar's width forces on the drawn line.
+    m_title->setAccessibleName(m_fullTitle);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 0, 16, 0);
@@ -65,10 +73,40 @@ void VideoAppBar::elideTitle() {
     m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, room));
 }
 
+bool VideoAppBar::backShowsFocusRing() const {
+    return m_backRing && m_back->hasFocus();
+}
+
+bool VideoAppBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_back) {
+        if (event->type() == QEvent::FocusIn) {
+            m_backRing = FocusRing::fromKeyboard(static_cast<QFocusEvent*>(event)->reason());
+            update();
+            Q_EMIT focusHeld(true);
+        } else if (event->type() == QEvent::FocusOut) {
+            m_backRing = false;
+            update();
+            Q_EMIT focusHeld(false);
+        } else if (event->type() == QEvent::KeyPress) {
+            // Return and Enter act like Space, as on the other back control.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                Q_EMIT backRequested();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void VideoAppBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QLinearGradient shade(0, 0, 0, height());
     shade.setColorAt(0, QColor(0, 0, 0, 180));
     shade.setColorAt(1, QColor(0, 0, 0, 0));
     painter.fillRect(rect(), shade);
+    if (backShowsFocusRing()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        FocusRing::paint(painter, QRectF(m_back->geometry()), m_back->width() / 2.0, Qt::white);
+    }
 }

@@ -19,11 +19,16 @@ public:
     QLabel* titleLabel() const { return m_title; }
     // The title as drawn: one line, cut with an ellipsis when too long.
     QString shownTitle() const;
+    // True while the back control holds the keyboard focus and it came from the keyboard.
+    bool backShowsFocusRing() const;
 
 Q_SIGNALS:
     void backRequested();
+    // The keyboard focus came into the bar (true) or left it (false).
+    void focusHeld(bool held);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -33,4 +38,5 @@ private:
     QString m_fullTitle;
     QToolButton* m_back;
     QLabel* m_title;
+    bool m_backRing = false;
 };

@@ -89,6 +89,10 @@ VideoControlBar::VideoControlBar(LessonPlayback* playback, QWidget* parent)
         QStringLiteral("QToolButton { color: white; border: none; padding: 0 6px; }"
                        "QToolButton::menu-indicator { image: none; width: 0; }"));
     m_speedMenu->setObjectName(QStringLiteral("videoSpeedMenu"));
+    // A list in the display language, not part of the left-to-right video box: its mark for the
+    // current rate sits on the language's start side.
+    m_speedMenu->setLayoutDirection(Localization::isRightToLeft() ? Qt::RightToLeft
+                                                                  : Qt::LeftToRight);
     auto* speeds = new QActionGroup(m_speedMenu);
     for (const qreal speed : kSpeeds) {
         QAction* action = m_speedMenu->addAction(speedText(speed));
@@ -235,7 +239,12 @@ void VideoControlBar::showSpeed() {
     m_speed->setText(speedText(rate));
     m_speed->setAccessibleDescription(m_speed->text().remove(QChar(0x200E)).remove(QChar(0x200F)));
     for (QAction* action : m_speedMenu->actions()) {
-        action->setChecked(qFuzzyCompare(action->data().toReal(), rate));
+        const bool current = qFuzzyCompare(action->data().toReal(), rate);
+        action->setChecked(current);
+        // The mark is not read out everywhere: the item says it too.
+        const QString text = speedText(action->data().toReal());
+        action->setText(
+            current ? Localization::text(QStringLiteral("video.speed_current")).arg(text) : text);
     }
 }
 

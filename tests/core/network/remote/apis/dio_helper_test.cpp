@@ -1,4 +1,5 @@
 #include "core/network/remote/apis/dio_helper.h"
+#include "core/helper/abort_token.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "support/await_task.h"
 #include "support/fake_service.h"
@@ -286,6 +287,49 @@ private Q_SLOTS:
         QTest::qWait(int(kShortBound.count()));
         QCOMPARE(fake.requestsTo(QStringLiteral("/api/v1/") + route).size(),
                  wait == Wait::SilentListener ? 0 : 1);
+    }
+
+    // A read whose token fires ends at once as cancel, at whatever stage, with the client's full
+    // bounds in force, and its connection is closed; one whose token fired first sends nothing.
+    void anAbortedReadEndsAtOnce_data() {
+        QTest::addColumn<int>("stage");  // 0: before the start, 1: held unanswered, 2: body stalled
+        QTest::newRow("token fired before the start") << 0;
+        QTest::newRow("held by the service") << 1;
+        QTest::newRow("headers in, body stalled") << 2;
+    }
+    void anAbortedReadEndsAtOnce() {
+        QFETCH(int, stage);
+        FakeService fake;
+        TestState::startClient(fake.baseUrl(), QJ("{'lang':'ar'}"));
+        ScriptedReply held = FakeService::answer(200, QJ("{'data':[]}"));
+        held.neverAnswer = stage == 1;
+        held.stallAfterHeaders = stage == 2;
+        fake->script(QStringLiteral("subjects/user"), held);
+        const QString path = QStringLiteral("/api/v1/subjects/user");
+
+        AbortToken token;
+        if (stage == 0) {
+            token.abort();
+        }
+        QCoro::Task<DioResponse> pending =
+            DioHelper::get(QStringLiteral("subjects/user"), std::nullopt, &token);
+        if (stage > 0) {
+            QTRY_COMPARE(fake.requestsTo(path).size(), 1);
+            QTRY_COMPARE(fake->heldOpen(), 1);
+            QTest::qWait(100);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        token.abort();
+        try {
+            awaitTask(std::move(pending));
+            QFAIL("the read did not fail");
+        } catch (const DioError& error) {
+            QCOMPARE(error.kind(), DioErrorKind::Cancel);
+        }
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(fake->heldOpen(), 0, 3000);
+        QCOMPARE(fake.requestsTo(path).size(), stage == 0 ? 0 : 1);
     }
 
     // An answer that keeps coming is never cut, however long it takes in all: here several times

@@ -1,6 +1,7 @@
 #include "features/auth/presentation/screens/sign_in/forms/sign_in_form.h"
 
 #include "core/constant/app_icons.h"
+#include "core/helper/keyboard_use.h"
 #include "core/helper/localization.h"
 #include "core/shared/widgets/custom_button.h"
 #include "core/shared/widgets/custom_field_text.h"
@@ -79,6 +80,12 @@ bool SignInForm::validate() {
     // Both fields show their message, so no short-circuit here.
     const bool userNameValid = m_userName->validate();
     const bool passwordValid = m_password->validate();
+    // The focus goes to the first field to put right, so the student can retry from there.
+    if (!userNameValid) {
+        m_userName->lineEdit()->setFocus(KeyboardUse::focusReason());
+    } else if (!passwordValid) {
+        m_password->lineEdit()->setFocus(KeyboardUse::focusReason());
+    }
     return userNameValid && passwordValid;
 }
 
@@ -90,4 +97,9 @@ void SignInForm::redraw() {
         Localization::text(obscure ? QStringLiteral("sign_in.show_password")
                                    : QStringLiteral("sign_in.hide_password")));
     m_login->setLoading(m_cubit->state() == AuthStates::Loading);
+    if (m_cubit->state() == AuthStates::Error) {
+        // Signing in took the focus away; it comes back where the student can retry.
+        CustomFieldText* field = m_cubit->failureConcernsPassword() ? m_password : m_userName;
+        field->lineEdit()->setFocus(KeyboardUse::focusReason());
+    }
 }
