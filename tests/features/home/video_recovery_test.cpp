@@ -1,6 +1,6 @@
+#include "core/helper/localization.h"
 #include "core/media/display_inhibitor.h"
 #include "core/media/lesson_playback.h"
-#include "core/helper/localization.h"
 #include "core/media/media_facility.h"
 #include "core/shared/widgets/circular_progress.h"
 #include "core/style/app_size.h"
@@ -15,12 +15,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include "core/media/player_backend.h"
 
 using namespace std::chrono_literals;
 
@@ -142,7 +142,7 @@ private Q_SLOTS:
         // Where the player itself goes from now on: its start for a moment is fine, the stretch
         // between the start and the position reached (played again under the indicator) is not.
         QList<qint64> replayed;
-        connect(m_video->player(), &QMediaPlayer::positionChanged, this,
+        connect(m_video->player(), &PlayerBackend::positionChanged, this,
                 [&replayed, reached](qint64 ms) {
                     if (ms > 1500 && ms < reached - 1500) {
                         replayed << ms;
@@ -233,7 +233,7 @@ private Q_SLOTS:
         throttleLesson(kLessonBytes / 4);
         QVERIFY(m_video->open(QSize(1280, 720)));
         LessonPlayback* playback = m_video->panel()->playback();
-        QMediaPlayer* player = playback->player();
+        const PlayerBackend* player = playback->backend();
         playback->pause();
         QVERIFY(!player->isSeekable());
         playback->seekTo(3000);

@@ -16,10 +16,10 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include "core/media/player_backend.h"
 
 #define QJ(text) TestState::json(text)
 
@@ -173,7 +173,7 @@ private Q_SLOTS:
     void closingReleasesThePlayerAndSilencesLateCallbacks() {
         openInNavigator(lesson(), QSize(1280, 720));
         QPointer<MyScreen> panel = m_screen->playerPanel();
-        QPointer<QMediaPlayer> player = panel->playback()->player();
+        QPointer<const PlayerBackend> player = panel->playback()->backend();
         QPointer<HomeCubit> cubit = m_screen->cubit();
         hover(5);
         hover(300);  // a countdown is pending
@@ -204,8 +204,8 @@ private Q_SLOTS:
         QTest::mouseClick(error, Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(qobject_cast<CircularProgress*>(m_screen->boxContent()) != nullptr);
         QTRY_VERIFY(m_screen->playerPanel() != nullptr);
-        QCOMPARE(m_screen->playerPanel()->url(), path);
-        QCOMPARE(m_screen->playerPanel()->playback()->player()->source(), QUrl(path));
+        // The address as the record gives it, nothing joined to it.
+        QCOMPARE(m_screen->playback()->backend()->source(), QUrl(path));
         QCOMPARE(m_fake->requestsTo(QStringLiteral("/api/v1/materials/lesson/video/1001")).size(),
                  2);
     }
@@ -214,8 +214,7 @@ private Q_SLOTS:
         open(lesson(), QSize(800, 800));
         QTRY_VERIFY(m_screen->playerPanel() != nullptr);
         MyScreen* panel = m_screen->playerPanel();
-        QCOMPARE(panel->url(), QString());
-        QVERIFY(panel->playback()->player() != nullptr);
+        QVERIFY(panel->playback()->backend()->source().isEmpty());
         QVERIFY(panel->playback()->hasFailed());
         QVERIFY(panel->findChild<QLabel*>(QStringLiteral("videoFailed"))->isVisible());
     }
