@@ -109,3 +109,5 @@ while(long_tests)
 endwhile()
 # A seek checked to land within 300 ms: only one other test runs beside it.
 set_tests_properties(media_controls_test PROPERTIES PROCESSORS 2)
+orvane_add_test(lesson_stream_test SOURCES core/media/lesson_stream_test.cpp)
+orvane_add_test(lesson_stream_player_test SOURCES core/media/lesson_stream_player_test.cpp)

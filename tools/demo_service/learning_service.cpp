@@ -2,6 +2,7 @@
 
 #include "multipart_form.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -197,6 +198,9 @@ bool LearningService::handleRequest(const QHttpServerRequest& request, QTcpSocke
             sendRaw(guard, reply, script);
             return;
         }
+        if (const qsizetype served = noteServed(reply); served >= 0) {
+            m_served[served].length = reply.body.size();
+        }
         send(*responder, reply);
     };
     if (script.delay.count() > 0 || script.dropConnection) {
@@ -268,6 +272,7 @@ void LearningService::sendRaw(QTcpSocket* socket, const Reply& reply, const Scri
     }
     const QByteArray body = reply.body.left(script.closeAfterBodyBytes.value_or(reply.body.size()));
     const bool cut = script.closeAfterBodyBytes.has_value();
+    const qsizetype served = noteServed(reply);
     QPointer<QTcpSocket> guard(socket);
     // Closed once the bytes are out, so the client sees a body cut short, not no answer.
     const auto finish = [this, guard, cut] {
@@ -283,6 +288,9 @@ void LearningService::sendRaw(QTcpSocket* socket, const Reply& reply, const Scri
     const bool paced = script.bytePause.count() > 0 || script.bytesPerSecond > 0;
     if (!paced) {
         socket->write(body);
+        if (served >= 0) {
+            m_served[served].length = body.size();
+        }
         finish();
         return;
     }
@@ -293,21 +301,34 @@ void LearningService::sendRaw(QTcpSocket* socket, const Reply& reply, const Scri
     timer->setInterval(script.bytePause.count() > 0 ? script.bytePause
                                                     : std::chrono::milliseconds(100));
     auto next = std::make_shared<qsizetype>(0);
-    connect(timer, &QTimer::timeout, timer, [timer, guard, next, body, piece, finish] {
-        if (!guard || guard->state() != QAbstractSocket::ConnectedState) {
-            timer->stop();
-            timer->deleteLater();
-            return;
-        }
-        guard->write(body.mid(*next, piece));
-        *next += piece;
-        if (*next >= body.size()) {
-            timer->stop();
-            timer->deleteLater();
-            finish();
-        }
-    });
+    connect(timer, &QTimer::timeout, timer,
+            [this, timer, guard, next, body, piece, finish, served] {
+                if (!guard || guard->state() != QAbstractSocket::ConnectedState) {
+                    timer->stop();
+                    timer->deleteLater();
+                    return;
+                }
+                const QByteArray out = body.mid(*next, piece);
+                guard->write(out);
+                if (served >= 0 && served < m_served.size()) {
+                    m_served[served].length += out.size();
+                }
+                *next += piece;
+                if (*next >= body.size()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    finish();
+                }
+            });
     timer->start();
+}
+
+qsizetype LearningService::noteServed(const Reply& reply) {
+    if (reply.fileOffset < 0) {
+        return -1;
+    }
+    m_served.append(ServedRange{reply.filePath, reply.fileOffset, 0});
+    return m_served.size() - 1;
 }
 
 std::optional<QString> LearningService::signedInUser(const SeenRequest& request) const {
@@ -441,30 +462,40 @@ LearningService::Reply LearningService::file(const QString& path, const QByteArr
     }
     const QString root = QDir(m_catalogue.storageFolder()).canonicalPath();
     const QString full = QFileInfo(QDir(root).filePath(relative)).canonicalFilePath();
-    QFile content(full);
-    if (full.isEmpty() || !full.startsWith(root + QLatin1Char('/')) || !QFileInfo(full).isFile() ||
-        !content.open(QIODevice::ReadOnly)) {
-        return message(404, QStringLiteral("الملف غير موجود"));
+    QByteArray whole;
+    const auto replaced = m_replacedFiles.constFind(path);
+    if (replaced != m_replacedFiles.cend()) {
+        whole = *replaced;
+    } else {
+        QFile content(full);
+        if (full.isEmpty() || !full.startsWith(root + QLatin1Char('/')) ||
+            !QFileInfo(full).isFile() || !content.open(QIODevice::ReadOnly)) {
+            return message(404, QStringLiteral("الملف غير موجود"));
+        }
+        whole = content.readAll();
     }
-    const QByteArray whole = content.readAll();
+    const QByteArray type = contentTypeFor(path);
     const QPair<QByteArray, QByteArray> acceptRanges{"Accept-Ranges", "bytes"};
+    // A validator as real servers give: another version of the file has another one.
+    const QPair<QByteArray, QByteArray> etag{
+        "ETag",
+        '"' + QCryptographicHash::hash(whole, QCryptographicHash::Sha1).toHex().left(16) + '"'};
     if (range.isEmpty()) {
-        return Reply{200, whole, contentTypeFor(full), {acceptRanges}};
+        return Reply{200, whole, type, {acceptRanges, etag}, 0, path};
     }
     const std::optional<QPair<qint64, qint64>> span = byteRange(range, whole.size());
     if (!span) {
         return Reply{
             416,
             {},
-            contentTypeFor(full),
-            {acceptRanges, {"Content-Range", "bytes */" + QByteArray::number(whole.size())}}};
+            type,
+            {acceptRanges, etag, {"Content-Range", "bytes */" + QByteArray::number(whole.size())}}};
     }
     const auto [first, last] = *span;
     const QByteArray contentRange = "bytes " + QByteArray::number(first) + '-' +
                                     QByteArray::number(last) + '/' +
                                     QByteArray::number(whole.size());
-    return Reply{206,
-                 whole.mid(first, last - first + 1),
-                 contentTypeFor(full),
-                 {acceptRanges, {"Content-Range", contentRange}}};
+    return Reply{206,   whole.mid(first, last - first + 1),
+                 type,  {acceptRanges, etag, {"Content-Range", contentRange}},
+                 first, path};
 }

@@ -65,6 +65,22 @@ public:
     const QList<SeenRequest>& seenRequests() const { return m_seen; }
     void clearSeenRequests() { m_seen.clear(); }
 
+    // The bytes of a file under /storage/ that went onto a connection: where they start in the
+    // file and how many were written (a cut reply counts only what was sent).
+    struct ServedRange {
+        QString path;
+        qint64 first = 0;
+        qint64 length = 0;
+    };
+    const QList<ServedRange>& servedRanges() const { return m_served; }
+    void clearServedRanges() { m_served.clear(); }
+
+    // Serves `content` at `path` (e.g. "/storage/videos/lesson.webm") in place of the file there,
+    // as a new version of it would be: another length, another ETag.
+    void replaceFile(const QString& path, const QByteArray& content) {
+        m_replacedFiles[path] = content;
+    }
+
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -75,6 +91,9 @@ private:
         QByteArray body;
         QByteArray contentType = "application/json";
         QList<QPair<QByteArray, QByteArray>> extraHeaders;
+        // For a file under /storage/: where the body starts in the file.
+        qint64 fileOffset = -1;
+        QString filePath = QString();
     };
 
     static Reply json(int status, const boost::json::value& body);
@@ -92,6 +111,8 @@ private:
     // Writes a reply straight to the connection, shaped as `script` says: stalled after the
     // headers, paced, or cut short.
     void sendRaw(QTcpSocket* socket, const Reply& reply, const ScriptedReply& script);
+    // Starts a served-range entry for a file reply; gives its index, or -1 for other replies.
+    qsizetype noteServed(const Reply& reply);
 
     ServiceCatalogue m_catalogue;
     QString m_origin;
@@ -100,4 +121,6 @@ private:
     QHash<QString, QSet<QString>> m_progressed;  // account name -> lesson identifiers
     QHash<QString, ScriptedReply> m_scripts;
     QList<SeenRequest> m_seen;
+    QList<ServedRange> m_served;
+    QHash<QString, QByteArray> m_replacedFiles;
 };

@@ -175,6 +175,21 @@ QCoro::Task<DioResponse> DioHelper::post(QString path, std::optional<FormData> d
     co_return co_await request(std::move(options));
 }
 
+std::unique_ptr<QNetworkReply> DioHelper::openStream(
+    const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers) {
+    Q_ASSERT(s_client);
+    QNetworkRequest request(url);
+    request.setSslConfiguration(sslConfiguration());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    request.setTransferTimeout(0);
+    for (const auto& [name, value] : headers) {
+        request.setRawHeader(name, value);
+    }
+    return std::unique_ptr<QNetworkReply>(s_client->get(request));
+}
+
 QCoro::Task<DioResponse> DioHelper::request(RequestOptions options) {
     Q_ASSERT(s_client);
     options.headers = s_defaultHeaders;

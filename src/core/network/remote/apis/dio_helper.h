@@ -45,6 +45,15 @@ public:
     // POST `path` with a form-data body, or with no body.
     static QCoro::Task<DioResponse> post(QString path, std::optional<FormData> data = std::nullopt);
 
+    // A GET of `url` whose body the caller reads as it arrives (a lesson's video, in byte ranges):
+    // the client's own manager, TLS configuration (extra authority included) and proxy, with
+    // `headers` added. Redirects are followed only where they are no less safe (never from HTTPS
+    // to HTTP). The caller owns the reply and bounds it with connectBound() and idleBound().
+    static std::unique_ptr<QNetworkReply> openStream(
+        const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers);
+    static std::chrono::milliseconds connectBound() { return s_connectBound; }
+    static std::chrono::milliseconds idleBound() { return s_idleBound; }
+
     // No answer of the service comes near this; a larger one is broken or hostile.
     static constexpr qint64 kMaxBodyBytes = qint64(16) * 1024 * 1024;
     // How much of a body may wait in the reply before it is taken.
