@@ -1,11 +1,13 @@
 #include "support/lesson_video_fixture.h"
 
+#include "core/media/lesson_cache.h"
 #include "core/media/qt_player_backend.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "support/await_task.h"
 #include "support/test_state.h"
 #include "support/wait_until.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -21,6 +23,8 @@ bool LessonVideoFixture::mediaAvailable() {
 
 LessonVideoFixture::LessonVideoFixture(const QString& dataFile)
     : m_fake(std::make_unique<FakeService>(FakeService::Certificate::Trusted, dataFile)) {
+    // Each test fetches its lesson afresh: what an earlier one cached would hide the network.
+    QDir(LessonCache::defaultFolder()).removeRecursively();
     TestState::startClient(m_fake->baseUrl(), TestState::json("{'lang':'ar'}"));
     QString token = m_fake->service().issueToken(FakeService::kUsername);
     awaitTask(CacheHelper::save(QStringLiteral("token"), std::move(token)));

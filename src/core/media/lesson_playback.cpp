@@ -4,12 +4,10 @@
 #include "core/helper/log_categories.h"
 #include "core/helper/static_state.h"
 #include "core/media/display_inhibitor.h"
-#include "core/media/media_facility.h"
+#include "core/media/lesson_stream.h"
 #include "core/media/qt_player_backend.h"
 
-#include <QNetworkProxy>
 #include <QSignalBlocker>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoFrame>
@@ -25,12 +23,9 @@ LessonPlayback::Schedule s_schedule;
 [[maybe_unused]] const bool kLessonPlaybackResetRegistered =
     StaticState::add("LessonPlayback", &LessonPlayback::resetForTests);
 
-constexpr int kStallCheckMs = 500;
-constexpr int kProbeMs = 200;
+constexpr int kStillCheckMs = 250;
 // Buffering counts as waiting once no picture has come for this long.
 constexpr qint64 kStillMs = 700;
-// The longest single pause: later attempts come at least this often.
-constexpr int kMaxDoublings = 5;
 // Volume steps land on whole hundredths, as the volume slider shows them.
 constexpr float kVolumeGrain = 100.0F;
 
@@ -52,25 +47,24 @@ void LessonPlayback::resetForTests() {
     s_schedule = Schedule{};
 }
 
-LessonPlayback::LessonPlayback(const QString& source, QObject* parent)
+LessonPlayback::LessonPlayback(const QString& source, QObject* parent, const QString& cacheFolder)
     : QObject(parent),
-      m_source(source),
+      m_stream(new LessonStream(source, this, cacheFolder)),
       m_backend(new QtPlayerBackend(this)),
       m_keepAwake(
           new DisplayInhibitor(Localization::text(QStringLiteral("video.keep_awake")), this)),
-      m_attemptTimer(new QTimer(this)),
-      m_stallTimer(new QTimer(this)),
-      m_probeTimer(new QTimer(this)),
-      m_probe(new QTcpSocket(this)) {
-    m_attemptTimer->setSingleShot(true);
-    connect(m_attemptTimer, &QTimer::timeout, this, &LessonPlayback::reopen);
-    m_stallTimer->setInterval(kStallCheckMs);
-    connect(m_stallTimer, &QTimer::timeout, this, &LessonPlayback::checkStall);
-    m_probeTimer->setInterval(kProbeMs);
-    connect(m_probeTimer, &QTimer::timeout, this, &LessonPlayback::probe);
-    m_probe->setProxy(QNetworkProxy::NoProxy);
-    connect(m_probe, &QTcpSocket::errorOccurred, this, [this] { m_probeRefused = true; });
-    connect(m_probe, &QTcpSocket::connected, this, &LessonPlayback::onProbeConnected);
+      m_stillTimer(new QTimer(this)) {
+    LessonStream::Timing timing = m_stream->timing();
+    timing.firstPause = s_schedule.firstPause;
+    timing.giveUpAfter = s_schedule.giveUpAfter;
+    timing.stallBound = s_schedule.stallAfter;
+    timing.longestPause = qMin(timing.longestPause, s_schedule.giveUpAfter);
+    m_stream->setTiming(timing);
+    connect(m_stream, &LessonStream::phaseChanged, this, &LessonPlayback::onStreamPhase);
+    connect(m_stream, &LessonStream::bytesArrived, this, [this] { m_sinceBytes.restart(); });
+
+    m_stillTimer->setInterval(kStillCheckMs);
+    connect(m_stillTimer, &QTimer::timeout, this, &LessonPlayback::checkStill);
 
     connect(m_backend, &PlayerBackend::errorOccurred, this, &LessonPlayback::onError);
     connect(m_backend, &PlayerBackend::statusChanged, this, &LessonPlayback::onStatus);
@@ -83,65 +77,50 @@ LessonPlayback::LessonPlayback(const QString& source, QObject* parent)
         }
     });
     connect(m_backend, &PlayerBackend::seekableChanged, this, &LessonPlayback::onSeekable);
-    connect(m_backend, &PlayerBackend::bufferProgressChanged, this,
-            &LessonPlayback::bufferedChanged);
+    connect(m_backend, &PlayerBackend::bufferProgressChanged, this, [this] {
+        Q_EMIT bufferedChanged();
+        if (m_phase == Phase::Refilling && m_backend->bufferProgress() >= 1.0F) {
+            refilled();
+        }
+    });
     connect(m_backend, &PlayerBackend::rateChanged, this, &LessonPlayback::speedChanged);
     connect(m_backend, &PlayerBackend::volumeChanged, this, &LessonPlayback::volumeChanged);
+    m_sinceBytes.start();
+    m_sinceMotion.start();
+    m_stillTimer->start();
     open();
 }
 
 LessonPlayback::~LessonPlayback() {
-    // Silence first, then free the media. Nothing it reports on the way out counts.
+    // Silence first, then free the media, then its stream. Nothing they report on the way out
+    // counts.
     m_keepAwake->setActive(false);
     if (m_sink != nullptr) {
         disconnect(m_sink, nullptr, this, nullptr);
     }
     disconnect(m_backend, nullptr, this, nullptr);
+    disconnect(m_stream, nullptr, this, nullptr);
     delete m_backend;
     m_backend = nullptr;
+    delete m_stream;
+    m_stream = nullptr;
 }
 
 void LessonPlayback::open() {
-    // The address goes to the player as it came; playback starts once the media has loaded.
-    m_bytesAtOpen = MediaFacility::bytesReceived();
     m_sincePicture.invalidate();
-    m_backend->setSource(QUrl(m_source));
-    m_backend->play();
-    m_sinceProgress.start();
-    m_sinceMotion.start();
-    m_stallTimer->start();
-    if (m_source.isEmpty()) {
-        // Nothing will ever load, and the player reports nothing for an empty source.
-        fail(QStringLiteral("no address"));
+    const QUrl address = m_stream->playerUrl();
+    if (address.isEmpty()) {
+        // Nothing the stream can fetch (the empty text, another scheme): nothing will ever load.
+        fail(QStringLiteral("the address cannot be fetched"));
+        return;
     }
-}
-
-bool LessonPlayback::inOutage() const {
-    return m_phase == Phase::Broken || m_phase == Phase::Reopening || m_phase == Phase::Resuming;
+    // Playback starts once the media has loaded.
+    m_backend->setSource(address);
+    m_backend->play();
 }
 
 void LessonPlayback::setPhase(Phase next, const QString& why) {
-    const bool wasOut = inOutage();
     m_phase = next;
-    const bool out = inOutage();
-    if (!wasOut && out) {
-        m_attempt = 0;
-        m_outage.start();
-        m_probeTimer->start();
-        if (!why.isEmpty()) {
-            qCInfo(lcVideo).noquote()
-                << "The video's stream broke at" << m_position << "ms:" << why;
-        }
-    } else if (wasOut && !out) {
-        m_attemptTimer->stop();
-        m_probeTimer->stop();
-        m_probe->abort();
-        m_attempt = 0;
-        if (next == Phase::Ready) {
-            qCInfo(lcVideo) << "The video plays on after" << m_outage.elapsed() << "ms";
-            Q_EMIT recovered();
-        }
-    }
     if (next == Phase::Failed) {
         qCInfo(lcVideo).noquote() << "The video cannot be played:" << why;
     } else if (next == Phase::Ended && m_duration > 0 && m_position != m_duration) {
@@ -151,6 +130,29 @@ void LessonPlayback::setPhase(Phase next, const QString& why) {
     m_waitingShown = isWaiting();
     Q_EMIT stateChanged();
     updateKeepAwake();
+}
+
+void LessonPlayback::onStreamPhase() {
+    switch (m_stream->phase()) {
+        case LessonStream::Phase::Failed:
+            if (m_phase != Phase::Failed) {
+                fail(QStringLiteral("the stream failed (%1)").arg(int(m_stream->failure())));
+            }
+            break;
+        case LessonStream::Phase::Reconnecting:
+            qCInfo(lcVideo) << "The video's stream reconnects at" << m_position << "ms";
+            break;
+        case LessonStream::Phase::Streaming:
+        case LessonStream::Phase::Complete:
+            if (m_wasReconnecting) {
+                Q_EMIT recovered();
+            }
+            break;
+        case LessonStream::Phase::Opening:
+            break;
+    }
+    m_wasReconnecting = m_stream->phase() == LessonStream::Phase::Reconnecting;
+    Q_EMIT stateChanged();
 }
 
 void LessonPlayback::setVideoSink(QVideoSink* sink) {
@@ -169,17 +171,11 @@ void LessonPlayback::onFrame(const QVideoFrame& frame) {
     if (frameMs >= 0 && frame.endTime() > frame.startTime()) {
         m_frameMs = qBound(qint64(1), (frame.endTime() - frame.startTime()) / 1000, qint64(1000));
     }
-    // The first pictures of a reopened stream are its start, not yet the position reached.
-    if (m_phase == Phase::Reopening ||
-        (inOutage() && frameMs >= 0 && frameMs + 1000 < m_soughtTo)) {
+    // The first pictures of a reopened media are its start, not yet the position reached.
+    if (m_phase == Phase::Reopening || (m_phase == Phase::Resuming && frameMs >= 0 &&
+                                        m_goingTo.has_value() && frameMs + 1000 < *m_goingTo)) {
         return;
     }
-    // The old pipeline can still hand over pictures it held after the reopen: only a stream
-    // that has sent something since is back.
-    if (inOutage() && MediaFacility::bytesReceived() == m_bytesAtReopen) {
-        return;
-    }
-    m_sinceProgress.restart();
     m_sinceMotion.restart();
     const bool first = !m_sincePicture.isValid();
     m_sincePicture.start();
@@ -203,7 +199,7 @@ bool LessonPlayback::isStopped() const {
 }
 
 bool LessonPlayback::isReconnecting() const {
-    return inOutage();
+    return m_stream->phase() == LessonStream::Phase::Reconnecting && m_phase != Phase::Failed;
 }
 
 bool LessonPlayback::isSeekable() const {
@@ -215,11 +211,11 @@ bool LessonPlayback::isWaiting() const {
         case Phase::Failed:
         case Phase::Ended:
             return false;
-        case Phase::Broken:
+        case Phase::Opening:
+        case Phase::Refilling:
         case Phase::Reopening:
         case Phase::Resuming:
             return true;
-        case Phase::Opening:
         case Phase::Ready:
             break;
     }
@@ -234,15 +230,18 @@ bool LessonPlayback::isWaiting() const {
         default:
             break;
     }
+    // A stall: playing is wanted, the stream sends nothing and the picture stands still.
+    if (m_playRequested && m_stream->phase() != LessonStream::Phase::Complete &&
+        m_sinceBytes.elapsed() > s_schedule.stallAfter.count() &&
+        m_sinceMotion.elapsed() > kStillMs) {
+        return true;
+    }
     // Loaded but not yet drawn: a slow stream may take seconds to its first picture.
     return m_sink != nullptr && !m_sincePicture.isValid() && m_backend->hasVideo() &&
            m_playRequested;
 }
 
 QList<QPair<qint64, qint64>> LessonPlayback::bufferedRanges() const {
-    if (inOutage()) {
-        return {};
-    }
     return m_backend->bufferedRanges();
 }
 
@@ -295,8 +294,9 @@ void LessonPlayback::play() {
         return;
     }
     m_playRequested = true;
-    m_sinceProgress.restart();
-    if (!inOutage()) {
+    m_stream->setPaused(false);
+    // Refilling, reopening or resuming, the player plays once it can.
+    if (m_phase == Phase::Opening || m_phase == Phase::Ready || m_phase == Phase::Ended) {
         m_backend->play();
     }
     if (m_phase == Phase::Ended) {
@@ -309,8 +309,14 @@ void LessonPlayback::play() {
 
 void LessonPlayback::pause() {
     m_playRequested = false;
-    if (!inOutage() && m_phase != Phase::Failed) {
+    m_stream->setPaused(true);
+    if (m_phase != Phase::Failed) {
         m_backend->pause();
+    }
+    if (m_phase == Phase::Refilling) {
+        // Nothing waits to play on: a paused lesson is simply paused.
+        setPhase(Phase::Ready);
+        return;
     }
     Q_EMIT stateChanged();
     updateKeepAwake();
@@ -326,7 +332,7 @@ void LessonPlayback::togglePlayPause() {
 
 void LessonPlayback::stop() {
     pause();
-    if (!inOutage() && m_phase != Phase::Failed) {
+    if (m_phase != Phase::Failed && m_phase != Phase::Reopening && m_phase != Phase::Resuming) {
         m_backend->stop();
     }
 }
@@ -344,8 +350,8 @@ void LessonPlayback::seekTo(qint64 ms) {
     if (m_duration > 0) {
         target = qMin(target, m_duration);
     }
-    if (inOutage()) {
-        // The reopened stream goes there once it has loaded.
+    if (m_phase == Phase::Reopening || m_phase == Phase::Failed) {
+        // The reopened media goes there once it has loaded.
         m_position = target;
         Q_EMIT positionChanged(target);
         return;
@@ -364,6 +370,7 @@ void LessonPlayback::seekTo(qint64 ms) {
     if (m_phase == Phase::Ended || m_backend->state() == PlayerBackend::State::Stopped) {
         // A stopped player draws nothing: paused, it shows the picture at the new position.
         m_playRequested = false;
+        m_stream->setPaused(true);
         m_backend->pause();
         if (m_phase == Phase::Ended) {
             setPhase(Phase::Ready);
@@ -388,14 +395,16 @@ void LessonPlayback::retry() {
         return;
     }
     m_playRequested = true;
-    if (m_source.isEmpty()) {
-        qCInfo(lcVideo) << "The video cannot be played: no address";
+    if (m_stream->playerUrl().isEmpty()) {
+        qCInfo(lcVideo) << "The video cannot be played: the address cannot be fetched";
         Q_EMIT stateChanged();
         return;
     }
     qCInfo(lcVideo) << "Trying the video again from" << m_position << "ms";
+    m_stream->setPaused(false);
+    // Asks the service once; a definite answer fails the playback again at once.
+    m_stream->retry();
     if (m_loadedOnce) {
-        // The media played before: a new failure is a drop like any other.
         reopen();
         return;
     }
@@ -415,14 +424,8 @@ void LessonPlayback::onError() {
     if (error == PlayerBackend::Error::None || m_phase == Phase::Failed) {
         return;
     }
-    // A stream that sent something before it broke is worth reopening; an address that never
-    // gave a byte (not found, refused from the start) or media that cannot be decoded is not.
-    const bool sentBytes = MediaFacility::bytesReceived() != m_bytesAtOpen;
-    if (error != PlayerBackend::Error::Format && (m_loadedOnce || inOutage() || sentBytes)) {
-        streamBroke(m_backend->errorText());
-    } else {
-        fail(m_backend->errorText());
-    }
+    // Drops are the stream's business and never reach the player: whatever does is final.
+    fail(m_backend->errorText());
 }
 
 void LessonPlayback::onStatus() {
@@ -430,12 +433,12 @@ void LessonPlayback::onStatus() {
     switch (status) {
         case PlayerBackend::Status::Loaded:
         case PlayerBackend::Status::Buffered:
-        case PlayerBackend::Status::Buffering:
-            if (status != PlayerBackend::Status::Buffering) {
-                m_loadedOnce = true;
-                if (m_phase == Phase::Opening) {
-                    setPhase(Phase::Ready);
-                }
+            m_loadedOnce = true;
+            if (m_phase == Phase::Opening) {
+                setPhase(Phase::Ready);
+            } else if (m_phase == Phase::Refilling) {
+                refilled();
+                return;
             }
             // The player drops a seek until it knows that the new media can seek, which it
             // learns only after saying it has loaded (and it may say "buffered" before that):
@@ -446,20 +449,33 @@ void LessonPlayback::onStatus() {
                 QMetaObject::invokeMethod(this, &LessonPlayback::goOn, Qt::QueuedConnection);
             }
             break;
+        case PlayerBackend::Status::Buffering:
+        case PlayerBackend::Status::Stalled:
+            // Out of bytes while it plays: paused here, so the clock waits with the picture.
+            if (m_phase == Phase::Ready && m_playRequested && m_sincePicture.isValid() &&
+                m_backend->state() == PlayerBackend::State::Playing) {
+                setPhase(Phase::Refilling);
+                // Like a play, a pause asked for inside the status change is lost.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (m_phase == Phase::Refilling) {
+                            m_backend->pause();
+                        }
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+            break;
         case PlayerBackend::Status::EndOfMedia:
-            // A broken stream's old media may claim its end: only media that plays counts.
             if (m_phase == Phase::Opening || m_phase == Phase::Ready ||
-                m_phase == Phase::Resuming) {
+                m_phase == Phase::Refilling || m_phase == Phase::Resuming) {
                 setPhase(Phase::Ended);
                 return;
             }
             break;
         case PlayerBackend::Status::Invalid:
-            if (m_phase != Phase::Failed && (m_loadedOnce || inOutage())) {
-                streamBroke(QStringLiteral("invalid media"));
-            } else {
-                fail(m_backend->errorText());
-            }
+            fail(m_backend->errorText());
             return;
         default:
             break;
@@ -469,13 +485,26 @@ void LessonPlayback::onStatus() {
     updateKeepAwake();
 }
 
+void LessonPlayback::refilled() {
+    setPhase(Phase::Ready);
+    if (m_playRequested) {
+        // After the status change has run its course: a play asked for inside it is lost.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_phase == Phase::Ready && m_playRequested) {
+                    m_backend->play();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 void LessonPlayback::goOn() {
-    // Broken again meanwhile, failed, or already on its way: nothing to do here.
-    if (m_phase != Phase::Reopening || m_attemptTimer->isActive()) {
+    if (m_phase != Phase::Reopening) {
         return;
     }
-    const qint64 at = m_position;
-    m_soughtTo = at;
+    const qint64 at = pictureAt(m_position);
     // Media that cannot seek starts again from the beginning.
     if (at > 0 && m_backend->isSeekable()) {
         m_backend->setPosition(at);
@@ -489,8 +518,8 @@ void LessonPlayback::goOn() {
 
 void LessonPlayback::onPlayerState() {
     const PlayerBackend::State state = m_backend->state();
-    // Outside an outage a play or pause of the player says what is wanted; a stop comes from the
-    // end or from a broken stream.
+    // Outside a wait of ours a play or pause of the player says what is wanted; a stop comes
+    // from the end.
     if ((m_phase == Phase::Opening || m_phase == Phase::Ready || m_phase == Phase::Ended) &&
         state != PlayerBackend::State::Stopped) {
         m_playRequested = state == PlayerBackend::State::Playing;
@@ -504,7 +533,7 @@ void LessonPlayback::onPlayerState() {
 }
 
 void LessonPlayback::onPosition(qint64 ms) {
-    // A reopened stream starts at its beginning until it has been sent back.
+    // A reopened media starts at its beginning until it has been sent back.
     if (m_phase == Phase::Reopening || m_phase == Phase::Failed || ms == m_position) {
         return;
     }
@@ -517,14 +546,10 @@ void LessonPlayback::onPosition(qint64 ms) {
         m_goingTo.reset();
     }
     m_sinceMotion.restart();
-    if (inOutage()) {
-        // Without a picture to wait for, moving on from the position reached is the sign.
-        if (m_sink != nullptr || m_attemptTimer->isActive() || ms <= m_position) {
-            return;
-        }
+    if (m_phase == Phase::Resuming && m_sink == nullptr) {
+        // Without a picture to wait for, moving is the sign.
         setPhase(Phase::Ready);
     }
-    m_sinceProgress.restart();
     m_position = ms;
     Q_EMIT positionChanged(ms);
 }
@@ -538,113 +563,44 @@ void LessonPlayback::onSeekable(bool seekable) {
     Q_EMIT seekableChanged();
 }
 
-void LessonPlayback::streamBroke(const QString& why) {
-    if (m_phase == Phase::Failed) {
-        return;
-    }
-    if (inOutage() && m_attemptTimer->isActive()) {
-        return;
-    }
-    setPhase(Phase::Broken, why);
-    if (m_outage.elapsed() >= s_schedule.giveUpAfter.count()) {
-        fail(why);
-        return;
-    }
-    const auto pause = s_schedule.firstPause * (1LL << qMin(m_attempt, kMaxDoublings));
-    ++m_attempt;
-    m_probeRefused = false;
-    m_attemptTimer->start(pause);
-}
-
 void LessonPlayback::reopen() {
-    if (m_phase == Phase::Failed && !m_loadedOnce) {
-        return;
-    }
-    // Back to the position reached once loaded (see goOn()).
     setPhase(Phase::Reopening);
     m_goingTo.reset();
-    // A seek still waiting is already in m_position, where the reopened stream goes.
+    // A seek still waiting is already in m_position, where the reopened media goes.
     m_seekWhenSeekable.reset();
-    m_bytesAtReopen = MediaFacility::bytesReceived();
     m_sincePicture.invalidate();
     {
         // What the old media reports while it is torn down does not count.
         const QSignalBlocker quiet(m_backend);
-        // A new source: the old pipeline and its broken connection go.
         m_backend->setSource(QUrl());
-        m_backend->setSource(QUrl(m_source));
+        m_backend->setSource(m_stream->playerUrl());
         // Paused until it is back at the position reached, so the start is never heard.
         m_backend->pause();
     }
-    m_sinceProgress.restart();
     Q_EMIT playingChanged();
     updateKeepAwake();
 }
 
 void LessonPlayback::fail(const QString& why) {
     if (m_phase != Phase::Failed) {
+        m_backend->pause();
         setPhase(Phase::Failed, why);
     }
 }
 
-void LessonPlayback::checkStall() {
-    // Waiting can begin without any event: pictures simply stop coming.
+void LessonPlayback::checkStill() {
+    // Waiting can begin without any event: pictures simply stop coming, or bytes do.
     if (isWaiting() != m_waitingShown) {
         m_waitingShown = !m_waitingShown;
         Q_EMIT stateChanged();
-    }
-    // Bytes still coming in, however slowly, are not a stall.
-    const quint64 bytes = MediaFacility::bytesReceived();
-    if (bytes != m_bytesSeen) {
-        m_bytesSeen = bytes;
-        m_sinceProgress.restart();
-    }
-    // Only a stream that should be moving: loaded once, not paused, not at the end, not between
-    // attempts.
-    if (m_phase == Phase::Failed || m_phase == Phase::Ended || m_phase == Phase::Opening ||
-        !m_playRequested || m_attemptTimer->isActive() ||
-        m_sinceProgress.elapsed() < s_schedule.stallAfter.count()) {
-        return;
-    }
-    if (m_backend->state() == PlayerBackend::State::Paused && !inOutage()) {
-        return;
-    }
-    m_sinceProgress.restart();
-    streamBroke(QStringLiteral("no data for a while"));
-}
-
-void LessonPlayback::probe() {
-    if (!m_attemptTimer->isActive()) {
-        return;
-    }
-    if (m_probe->state() != QAbstractSocket::UnconnectedState) {
-        // Still no answer after a tick counts as not answering; the attempt goes on by itself.
-        m_probeRefused = m_probeRefused || m_probe->state() == QAbstractSocket::ConnectingState ||
-                         m_probe->state() == QAbstractSocket::HostLookupState;
-        return;
-    }
-    const QUrl address(m_source);
-    if (address.host().isEmpty()) {
-        return;
-    }
-    const int port = address.port(address.scheme() == QStringLiteral("http") ? 80 : 443);
-    m_probe->connectToHost(address.host(), static_cast<quint16>(port));
-}
-
-void LessonPlayback::onProbeConnected() {
-    m_probe->abort();
-    // Only a change from refused to answering: a service that takes connections but fails the
-    // stream is left to the pauses.
-    if (m_phase == Phase::Broken && m_attemptTimer->isActive() && m_probeRefused) {
-        qCInfo(lcVideo) << "The video's address answers again";
-        m_attemptTimer->stop();
-        reopen();
     }
 }
 
 void LessonPlayback::updateKeepAwake() {
     const bool playing =
         m_backend != nullptr && m_backend->state() == PlayerBackend::State::Playing;
+    const bool waiting =
+        m_phase == Phase::Refilling || m_phase == Phase::Reopening || m_phase == Phase::Resuming;
     m_keepAwake->setActive(m_phase != Phase::Failed && m_phase != Phase::Ended && m_playRequested &&
-                           (playing || inOutage()));
+                           (playing || waiting));
 }

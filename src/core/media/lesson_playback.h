@@ -9,26 +9,26 @@
 #include <optional>
 
 class DisplayInhibitor;
+class LessonStream;
 class PlayerBackend;
-class QTcpSocket;
 class QTimer;
 class QVideoFrame;
 class QVideoSink;
 
 // The playback of one lesson's video, and the only code that talks to its player: play, pause,
-// seek, stop, speed, volume and mute, and what the controls show. It keeps the position reached,
-// holds the display awake while the lesson plays and brings a dropped stream back. The video
-// screen owns it; the player panel draws it; the control bar and the desktop's media controls
-// read and drive it. Everything runs on the user-interface thread.
+// seek, stop, speed, volume and mute, and what the controls show. It keeps the position reached
+// and holds the display awake while the lesson plays. The video screen owns it; the player panel
+// draws it; the control bar and the desktop's media controls read and drive it. Everything runs
+// on the user-interface thread.
 //
-// A stream that breaks after the media has loaded (a closed, reset or refused connection, a name
-// that no longer resolves, or a stream that stalls: no byte, no picture and no movement for a
-// while) is reopened at the same address and sought back to the position reached, after pauses
-// that double from one second, for about a minute; the lesson counts as waiting meanwhile. During
-// a pause the address is probed with a bare connection a few times a second, so that a service
-// that was refusing and answers again is used at once rather than after the rest of the pause.
-// When that time is up, or the media cannot be played at all, the playback has failed; retry()
-// reopens it at the position reached.
+// The player never opens the service's address: it opens the loopback address of the lesson's
+// stream (LessonStream), which fetches the bytes into the lesson's cache and rides out drops on
+// its own, so the player is never rebuilt for one. When the bytes the player needs are late it
+// says it is buffering: the playback then pauses it (the player would let its clock run on over a
+// frozen picture) and counts as waiting until enough is there, then plays on. A stream that fails
+// (a definite answer from the service, or no way to reach it for about a minute) fails the
+// playback; retry() (Try again) asks the stream again and reopens the player at the position
+// reached.
 class LessonPlayback : public QObject {
     Q_OBJECT
 
@@ -37,32 +37,36 @@ public:
     enum class Phase {
         // Opened and not loaded yet: nothing has been shown.
         Opening,
-        // Loaded: it plays or stands paused as the student asks (it may still buffer).
+        // Loaded: it plays or stands paused as the student asks.
         Ready,
+        // The bytes ran out while it played: paused here, over the last picture, until enough
+        // is there to go on.
+        Refilling,
         // Played to its end; play or a seek leaves it.
         Ended,
-        // The stream dropped: the next attempt to reopen it waits for its pause to end.
-        Broken,
-        // Reopened and loading, paused: it goes back to the position reached once it can.
+        // Opened again after Try again, paused: it goes back to the position reached once it can.
         Reopening,
-        // Sent back to the position reached: its first new picture ends the outage.
+        // Sent back to the position reached: its first picture there ends the wait.
         Resuming,
         // Cannot be played; retry() (Try again) opens it again.
         Failed,
     };
     Q_ENUM(Phase)
-
     // The playback speeds offered, slowest first.
     static constexpr qreal kSpeeds[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
     static QList<qreal> speeds();
 
-    explicit LessonPlayback(const QString& source, QObject* parent = nullptr);
+    // `source`: the address exactly as the video record gives it. The lesson's cache lives in
+    // `cacheFolder` (the program's cache folder when empty).
+    explicit LessonPlayback(const QString& source, QObject* parent = nullptr,
+                            const QString& cacheFolder = QString());
     // Silences and frees the media at once.
     ~LessonPlayback() override;
 
     Phase phase() const { return m_phase; }
     // For reading only (tests, measurements): everything that drives the player goes through here.
     const PlayerBackend* backend() const { return m_backend; }
+    const LessonStream* stream() const { return m_stream; }
     DisplayInhibitor* displayInhibitor() const { return m_keepAwake; }
 
     // Whether the student wants the lesson to play (what the play/pause control shows): false
@@ -72,8 +76,9 @@ public:
     bool isPlaying() const;
     // Stopped: back at the start, nothing shown.
     bool isStopped() const;
-    // Loading, buffering, stalled or reconnecting: nothing new can be shown yet.
+    // Loading, buffering, refilling or stalled: nothing new can be shown yet.
     bool isWaiting() const;
+    // The stream is reaching for the service again after a drop.
     bool isReconnecting() const;
     bool hasFailed() const { return m_phase == Phase::Failed; }
     bool hasEnded() const { return m_phase == Phase::Ended; }
@@ -107,14 +112,14 @@ public:
     // Also after the end: the picture at `ms` is shown and play goes on from there.
     void seekTo(qint64 ms);
     void seekBy(qint64 deltaMs);
-    // Opens the media again at the position reached and plays it.
+    // After a failure: asks the stream again and opens the media at the position reached.
     void retry();
     // Where the picture goes; each new frame also counts as a sign of life of the stream.
     void setVideoSink(QVideoSink* sink);
 
-    // The first pause between attempts (doubling after each), how long a dropped stream is tried
-    // for, and how long a playing stream may go without any sign of life before it counts as
-    // dropped. Tests shorten them; reset by StaticState.
+    // The stream's first pause between attempts (growing after each), how long a dropped stream
+    // is tried for, and how long it may go without a byte while bytes are wanted before it counts
+    // as stalled. Tests shorten them; reset by StaticState.
     struct Schedule {
         std::chrono::milliseconds firstPause{1000};
         std::chrono::milliseconds giveUpAfter{60000};
@@ -135,15 +140,15 @@ Q_SIGNALS:
     void speedChanged();
     void volumeChanged();
     void seekableChanged();
-    // The stream came back after a drop and plays on.
+    // The stream came back after a drop.
     void recovered();
 
 private:
-    // The one way from phase to phase, with what entering and leaving each one does.
+    // The one way from phase to phase, with what entering each one does.
     void setPhase(Phase next, const QString& why = QString());
-    bool inOutage() const;
 
     void open();
+    void onStreamPhase();
     void onError();
     void onStatus();
     void onFrame(const QVideoFrame& frame);
@@ -152,27 +157,23 @@ private:
     void onPlayerState();
     void onPosition(qint64 ms);
     void onSeekable(bool seekable);
-    void streamBroke(const QString& why);
     void reopen();
     void fail(const QString& why);
-    void checkStall();
+    // Plays on once enough is there again.
+    void refilled();
+    void checkStill();
     void updateKeepAwake();
-    void probe();
-    void onProbeConnected();
     // Where a seek to `ms` goes: the last picture rather than the very end, which has none.
     qint64 pictureAt(qint64 ms) const;
 
-    QString m_source;
+    LessonStream* m_stream;
     PlayerBackend* m_backend;
     DisplayInhibitor* m_keepAwake;
-    QTimer* m_attemptTimer;
-    QTimer* m_stallTimer;
-    QTimer* m_probeTimer;
-    QTcpSocket* m_probe;
+    QTimer* m_stillTimer;
     QVideoSink* m_sink = nullptr;
     Phase m_phase = Phase::Opening;
-    QElapsedTimer m_outage;
-    QElapsedTimer m_sinceProgress;
+    // Since the stream's last byte.
+    QElapsedTimer m_sinceBytes;
     // Since the position last moved or a picture last came.
     QElapsedTimer m_sinceMotion;
     // Since the last picture; invalid until one came after the media was last opened.
@@ -183,22 +184,15 @@ private:
     qint64 m_frameMs = 40;
     // A seek asked for before the media could seek, made once it can.
     std::optional<qint64> m_seekWhenSeekable;
-    // Where the reopened stream was sent, until it says it is there.
+    // Where the reopened media was sent, until it says it is there; its earlier pictures do not
+    // count.
     std::optional<qint64> m_goingTo;
-    // Where the last reopened stream was sent; its earlier pictures do not count.
-    qint64 m_soughtTo = 0;
-    // The network sources' byte count at the last look, when the media was last opened and when
-    // the stream was last reopened.
-    quint64 m_bytesSeen = 0;
-    quint64 m_bytesAtOpen = 0;
-    quint64 m_bytesAtReopen = 0;
-    int m_attempt = 0;
     // What the student asked for last.
     bool m_playRequested = true;
-    // The media loaded at least once: a later failure is a drop, and Try again reopens in place.
+    // The stream was reaching for the service at its last change.
+    bool m_wasReconnecting = false;
+    // The media loaded at least once: Try again reopens it in place.
     bool m_loadedOnce = false;
-    // A probe was refused (or got no answer) during the current pause.
-    bool m_probeRefused = false;
     // What the last stateChanged said about waiting.
     bool m_waitingShown = false;
 };

@@ -204,8 +204,8 @@ private Q_SLOTS:
         QTest::mouseClick(error, Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(qobject_cast<CircularProgress*>(m_screen->boxContent()) != nullptr);
         QTRY_VERIFY(m_screen->playerPanel() != nullptr);
-        // The address as the record gives it, nothing joined to it.
-        QCOMPARE(m_screen->playback()->backend()->source(), QUrl(path));
+        // The address as the record gives it, nothing joined to it, fetched by the stream.
+        QTRY_VERIFY(!m_fake->requestsTo(QStringLiteral("/storage/videos/lesson.webm")).isEmpty());
         QCOMPARE(m_fake->requestsTo(QStringLiteral("/api/v1/materials/lesson/video/1001")).size(),
                  2);
     }
