@@ -236,9 +236,10 @@ bool LessonPlayback::isWaiting() const {
         m_sinceMotion.elapsed() > kStillMs) {
         return true;
     }
-    // Loaded but not yet drawn: a slow stream may take seconds to its first picture.
-    return m_sink != nullptr && !m_sincePicture.isValid() && m_backend->hasVideo() &&
-           m_playRequested;
+    // Loaded but not yet drawn: a slow stream may take seconds to its first picture (and the
+    // player may not know yet that the media has pictures at all).
+    return m_sink != nullptr && !m_sincePicture.isValid() && m_playRequested &&
+           (m_backend->hasVideo() || m_backend->position() <= 0);
 }
 
 QList<QPair<qint64, qint64>> LessonPlayback::bufferedRanges() const {

@@ -83,7 +83,7 @@ public:
     bool hasFailed() const { return m_phase == Phase::Failed; }
     bool hasEnded() const { return m_phase == Phase::Ended; }
     bool isSeekable() const;
-    // The position reached, kept while the stream is reopened.
+    // The position reached, kept while the media is reopened.
     qint64 position() const { return m_position; }
     qint64 duration() const { return m_duration; }
     // The stretches of the media held in memory, in ms, as the media reports them (often none).
@@ -121,9 +121,9 @@ public:
     // is tried for, and how long it may go without a byte while bytes are wanted before it counts
     // as stalled. Tests shorten them; reset by StaticState.
     struct Schedule {
-        std::chrono::milliseconds firstPause{1000};
+        std::chrono::milliseconds firstPause{500};
         std::chrono::milliseconds giveUpAfter{60000};
-        std::chrono::milliseconds stallAfter{15000};
+        std::chrono::milliseconds stallAfter{10000};
     };
     static void setScheduleForTests(const Schedule& schedule);
     static const Schedule& schedule();

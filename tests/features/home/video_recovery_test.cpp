@@ -12,6 +12,7 @@
 
 #include <gst/gst.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include "core/media/player_backend.h"
 
 using namespace std::chrono_literals;
@@ -224,6 +227,52 @@ private Q_SLOTS:
         QVERIFY(!panel->playback()->hasFailed());
         QCOMPARE(m_video->fake().requestsTo(QStringLiteral("/storage/videos/lesson.webm")).size(),
                  1);
+    }
+
+    // Bytes slower than the lesson plays: the indicator from the open to the first picture and
+    // whenever the picture stands still while play is wanted, and the clock never runs ahead of
+    // the picture (read from the frames the player hands over, not from the label).
+    void aThrottledLessonWaitsWithTheIndicatorAndTheClockNeverPassesThePicture() {
+        throttleLesson(kLessonBytes / kLessonSeconds / 2);
+        QVERIFY(m_video->open(QSize(1280, 720)));
+        MyScreen* panel = m_video->panel();
+        LessonPlayback* playback = panel->playback();
+        qint64 shownMs = -1;
+        QElapsedTimer still;
+        still.start();
+        connect(panel->surface()->videoSink(), &QVideoSink::videoFrameChanged, this,
+                [&](const QVideoFrame& frame) {
+                    if (frame.isValid() && frame.startTime() >= 0 &&
+                        frame.startTime() / 1000 != shownMs) {
+                        shownMs = frame.startTime() / 1000;
+                        still.restart();
+                    }
+                });
+        QElapsedTimer clock;
+        clock.start();
+        while (!playback->hasEnded() && clock.elapsed() < 60000) {
+            QTest::qWait(50);
+            const bool indicator = panel->loadingIndicator()->isVisible();
+            if (shownMs < 0) {
+                QVERIFY2(indicator, qPrintable(QStringLiteral("no indicator before the first "
+                                                              "picture (phase %1, waiting %2)")
+                                                   .arg(int(playback->phase()))
+                                                   .arg(playback->isWaiting())));
+                continue;
+            }
+            QVERIFY2(playback->position() <= shownMs + 600,
+                     qPrintable(QStringLiteral("the clock at %1 ms over the picture at %2 ms")
+                                    .arg(playback->position())
+                                    .arg(shownMs)));
+            if (playback->isPlayRequested() && still.elapsed() > 1500 &&
+                shownMs < playback->duration() - 500) {
+                QVERIFY2(indicator, qPrintable(QStringLiteral("the picture at %1 ms stands "
+                                                              "still without the indicator")
+                                                   .arg(shownMs)));
+            }
+        }
+        QVERIFY(playback->hasEnded());
+        QVERIFY(!playback->hasFailed());
     }
 
     // The player drops a seek made before it knows the media can seek, which a slow network (or

@@ -19,7 +19,7 @@ class VideoSurface;
 // the student's keys, clicks and taps to it. Laid out left to right in every language.
 //
 // Over the picture: subtitles when the media has them, a loading indicator while the media loads,
-// buffers or reconnects, a "cannot play" notice with a Try again button when it has failed, and
+// waits for its bytes, a "cannot play" notice with a Try again button when it has failed, and
 // the control bar, which hides after a few seconds without pointer movement while the video plays.
 //
 // By keyboard: Tab reaches the seek bar and then the control bar's buttons, left to right in
