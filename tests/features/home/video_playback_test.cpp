@@ -389,7 +389,9 @@ private Q_SLOTS:
         const qint64 expected = qMin(expectedMs, duration);
         qint64 shownMs = -1;
         int frames = 0;
-        connect(m_panel->surface()->videoSink(), &QVideoSink::videoFrameChanged, this,
+        // Watches for this test only: the player hands over a last empty frame when it goes.
+        const QObject watch;
+        connect(m_panel->surface()->videoSink(), &QVideoSink::videoFrameChanged, &watch,
                 [&](const QVideoFrame& frame) {
                     if (frame.isValid() && frame.startTime() >= 0) {
                         shownMs = frame.startTime() / 1000;

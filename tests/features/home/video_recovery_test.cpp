@@ -100,12 +100,31 @@ private Q_SLOTS:
 
     void aLessonCutAtAThirdAndBackFiveSecondsLaterPlaysToTheEnd() {
         scriptCutAtAThird();
+        // Long enough for the stream to starve: the pauses are short, the outage is not.
+        LessonPlayback::setScheduleForTests({200ms, 20s, 3s});
         QVERIFY(m_video->open(QSize(1280, 720)));
         LessonPlayback* playback = m_video->panel()->playback();
         QSignalSpy recovered(playback, &LessonPlayback::recovered);
         QVERIFY(waitForTheCut());
-        // Long enough for the stream to starve: the pauses are short, the outage is not.
-        LessonPlayback::setScheduleForTests({200ms, 20s, 3s});
+        // From the cut on, every picture: none empty (a black box), none from before the
+        // furthest one shown (the lesson's start flashing by).
+        qint64 furthestMs = -1;
+        QStringList wrongPictures;
+        // Watches for this test only: the player hands over a last empty frame when it goes.
+        const QObject watch;
+        connect(m_video->panel()->surface()->videoSink(), &QVideoSink::videoFrameChanged, &watch,
+                [&](const QVideoFrame& frame) {
+                    if (!frame.isValid()) {
+                        wrongPictures << QStringLiteral("an empty picture");
+                        return;
+                    }
+                    const qint64 ms = frame.startTime() / 1000;
+                    if (furthestMs >= 0 && ms + 500 < furthestMs) {
+                        wrongPictures
+                            << QStringLiteral("%1 ms after %2 ms").arg(ms).arg(furthestMs);
+                    }
+                    furthestMs = qMax(furthestMs, ms);
+                });
         m_video->fake().service().refuseConnections(5s);
         throttleLesson(kPace);
 
@@ -115,6 +134,18 @@ private Q_SLOTS:
         QCOMPARE(recovered.size(), 1);
         QVERIFY(!playback->hasFailed());
         QVERIFY(!m_video->panel()->loadingIndicator()->isVisible());
+        QVERIFY2(wrongPictures.isEmpty(), qPrintable(wrongPictures.join(QStringLiteral(", "))));
+        // No byte of the lesson was fetched twice.
+        QList<QPair<qint64, qint64>> served;
+        for (const auto& range : m_video->fake().service().servedRanges()) {
+            for (const auto& [first, end] : served) {
+                QVERIFY2(range.first >= end || range.first + range.length <= first,
+                         qPrintable(QStringLiteral("bytes %1+%2 served twice")
+                                        .arg(range.first)
+                                        .arg(range.length)));
+            }
+            served.append({range.first, range.first + range.length});
+        }
         expectNoNewRecordOrReport();
     }
 
@@ -142,7 +173,8 @@ private Q_SLOTS:
         // Where the player itself goes from now on: nothing between the start and the position
         // reached is played again.
         QList<qint64> replayed;
-        connect(m_video->player(), &PlayerBackend::positionChanged, this,
+        const QObject watch;
+        connect(m_video->player(), &PlayerBackend::positionChanged, &watch,
                 [&replayed, reached](qint64 ms) {
                     if (ms > 1500 && ms < reached - 1500) {
                         replayed << ms;
@@ -240,7 +272,9 @@ private Q_SLOTS:
         qint64 shownMs = -1;
         QElapsedTimer still;
         still.start();
-        connect(panel->surface()->videoSink(), &QVideoSink::videoFrameChanged, this,
+        // Watches for this test only: the player hands over a last empty frame when it goes.
+        const QObject watch;
+        connect(panel->surface()->videoSink(), &QVideoSink::videoFrameChanged, &watch,
                 [&](const QVideoFrame& frame) {
                     if (frame.isValid() && frame.startTime() >= 0 &&
                         frame.startTime() / 1000 != shownMs) {
