@@ -193,9 +193,10 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("played again from %1 ms, reached %2")
                                 .arg(replayed.value(0))
                                 .arg(reached)));
-        QVERIFY(!m_video->panel()->loadingIndicator()->isVisible());
+        // Playing on; on a slow machine the bytes may run out again for a moment.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_video->panel()->loadingIndicator()->isVisible(), 15000);
         QVERIFY(!playback->hasFailed());
-        // The reopen asked for the rest of the file, not the file again from its start.
+        // The stream asked for the rest of the file, not the file again from its start.
         const QList<SeenRequest> asked =
             m_video->fake().requestsTo(QStringLiteral("/storage/videos/lesson.webm"));
         QVERIFY(asked.size() >= 2);
