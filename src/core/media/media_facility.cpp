@@ -34,21 +34,6 @@ void useSystemProxy(GObject* source) {
     g_object_set(source, "proxy", "", nullptr);
 }
 
-// What the player holds ahead of its position when it reads Orvane's lesson stream.
-constexpr quint64 kLoopbackRingBytes = quint64(4) * 1024 * 1024;
-
-// Whether `source` reads an address on this machine's loopback (the lesson stream's server).
-bool isLoopback(GObject* source) {
-    if (source == nullptr || !hasProperty(source, "location")) {
-        return false;
-    }
-    gchar* location = nullptr;
-    g_object_get(source, "location", &location, nullptr);
-    const bool loopback = location != nullptr && g_str_has_prefix(location, "http://127.0.0.1:");
-    g_free(location);
-    return loopback;
-}
-
 // Runs whenever a URI decoder has made the source element for an address.
 gboolean onSourceSetup(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
     if (count < 2) {
@@ -56,12 +41,7 @@ gboolean onSourceSetup(GSignalInvocationHint*, guint count, const GValue* values
     }
     auto* decoder = static_cast<GObject*>(g_value_get_object(&values[0]));
     auto* source = static_cast<GObject*>(g_value_get_object(&values[1]));
-    if (decoder != nullptr && isLoopback(source) && hasProperty(decoder, "ring-buffer-max-size")) {
-        // Orvane's own lesson stream: its cache on disk is the read-ahead. Download buffering
-        // would pull the whole lesson through it at once, paused or not; a small ring still lets
-        // every container seek (pull mode) and keeps the player's own buffer bounded.
-        g_object_set(decoder, "ring-buffer-max-size", guint64(kLoopbackRingBytes), nullptr);
-    } else if (decoder != nullptr && hasProperty(decoder, "download")) {
+    if (decoder != nullptr && hasProperty(decoder, "download")) {
         g_object_set(decoder, "download", TRUE, nullptr);
     }
     if (source != nullptr && s_database != nullptr && hasProperty(source, "tls-database")) {
