@@ -8,6 +8,7 @@
 #include "core/helper/log_categories.h"
 
 #include <malloc.h>
+#include <atomic>
 
 #include <QDebug>
 #include <QFile>
@@ -22,6 +23,16 @@ namespace {
 
 // Read by the hook on GStreamer's threads; set once before any player exists.
 GTlsDatabase* s_database = nullptr;
+// Counted on GStreamer's streaming threads, read on the user-interface thread.
+std::atomic<quint64> s_bytesReceived{0};
+
+GstPadProbeReturn countBytes(GstPad*, GstPadProbeInfo* info, gpointer) {
+    if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info)) {
+        s_bytesReceived.fetch_add(gst_buffer_get_size(buffer), std::memory_order_relaxed);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
 bool hasProperty(gpointer object, const char* name) {
     return g_object_class_find_property(G_OBJECT_GET_CLASS(object), name) != nullptr;
 }
@@ -49,6 +60,12 @@ gboolean onSourceSetup(GSignalInvocationHint*, guint count, const GValue* values
     }
     if (source != nullptr && hasProperty(source, "proxy")) {
         useSystemProxy(source);
+    }
+    if (source != nullptr && GST_IS_ELEMENT(source)) {
+        if (GstPad* out = gst_element_get_static_pad(GST_ELEMENT(source), "src")) {
+            gst_pad_add_probe(out, GST_PAD_PROBE_TYPE_BUFFER, countBytes, nullptr, nullptr);
+            gst_object_unref(out);
+        }
     }
     return TRUE;  // stay installed
 }
@@ -109,6 +126,10 @@ void MediaFacility::selectBackend() {
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) {
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
     }
+}
+
+quint64 MediaFacility::bytesReceived() {
+    return s_bytesReceived.load(std::memory_order_relaxed);
 }
 
 void MediaFacility::ready() {

@@ -5,10 +5,12 @@
 #include "core/media/mpris_player_adaptor.h"
 #include "core/media/mpris_root_adaptor.h"
 
+#include <QAudioOutput>
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDebug>
+#include <QMediaPlayer>
 #include <QWidget>
 
 namespace {
@@ -106,19 +108,23 @@ void MprisService::setPlayback(LessonPlayback* playback) {
     }
     if (m_playback) {
         disconnect(m_playback, nullptr, this, nullptr);
+        disconnect(m_playback->player(), nullptr, this, nullptr);
+        disconnect(m_playback->audioOutput(), nullptr, this, nullptr);
     }
     m_playback = playback;
     if (playback != nullptr) {
+        QMediaPlayer* player = playback->player();
         connect(playback, &LessonPlayback::stateChanged, this,
                 [this] { announcePlayer({QStringLiteral("PlaybackStatus")}); });
-        connect(playback, &LessonPlayback::speedChanged, this,
+        connect(player, &QMediaPlayer::playbackRateChanged, this,
                 [this] { announcePlayer({QStringLiteral("Rate")}); });
         connect(playback, &LessonPlayback::durationChanged, this,
                 [this] { announcePlayer({QStringLiteral("Metadata")}); });
-        connect(playback, &LessonPlayback::seekableChanged, this,
+        connect(player, &QMediaPlayer::seekableChanged, this,
                 [this] { announcePlayer({QStringLiteral("CanSeek")}); });
-        connect(playback, &LessonPlayback::volumeChanged, this,
-                [this] { announcePlayer({QStringLiteral("Volume")}); });
+        const auto volume = [this] { announcePlayer({QStringLiteral("Volume")}); };
+        connect(playback->audioOutput(), &QAudioOutput::volumeChanged, this, volume);
+        connect(playback->audioOutput(), &QAudioOutput::mutedChanged, this, volume);
         // A lesson that goes first leaves the controls with nothing to act on.
         connect(playback, &QObject::destroyed, this, [this] {
             announcePlayer({QStringLiteral("PlaybackStatus"), QStringLiteral("CanPlay"),
@@ -132,6 +138,10 @@ void MprisService::setPlayback(LessonPlayback* playback) {
 
 LessonPlayback* MprisService::playback() const {
     return m_playback;
+}
+
+QMediaPlayer* MprisService::player() const {
+    return m_playback ? m_playback->player() : nullptr;
 }
 
 bool MprisService::hasPlayer() const {
@@ -192,7 +202,8 @@ QString MprisService::playbackStatus() const {
     if (m_playback->isPlayRequested()) {
         return QStringLiteral("Playing");
     }
-    if (m_playback->hasEnded() || m_playback->isStopped()) {
+    if (m_playback->hasEnded() ||
+        m_playback->player()->playbackState() == QMediaPlayer::StoppedState) {
         return QStringLiteral("Stopped");
     }
     return QStringLiteral("Paused");
@@ -214,7 +225,7 @@ qlonglong MprisService::positionUs() const {
 }
 
 qreal MprisService::rate() const {
-    return m_playback ? m_playback->speed() : 1.0;
+    return m_playback ? m_playback->player()->playbackRate() : 1.0;
 }
 
 void MprisService::setRate(qreal rate) {
@@ -226,7 +237,7 @@ void MprisService::setRate(qreal rate) {
         m_playback->pause();
         return;
     }
-    m_playback->setSpeed(nearestRate(m_rates, rate));
+    m_playback->player()->setPlaybackRate(nearestRate(m_rates, rate));
 }
 
 qreal MprisService::minimumRate() const {
@@ -242,19 +253,27 @@ double MprisService::volume() const {
         return 1.0;
     }
     // What is heard: nothing while muted.
-    return m_playback->heardVolume();
+    const QAudioOutput* audio = m_playback->audioOutput();
+    return audio->isMuted() ? 0.0 : audio->volume();
 }
 
 void MprisService::setVolume(double volume) {
     if (!m_playback) {
         return;
     }
-    // The player's own rule, the same as the volume slider's and the keys'.
-    m_playback->setVolume(static_cast<float>(qMin(volume, 1.0)));
+    QAudioOutput* audio = m_playback->audioOutput();
+    // Silence mutes and keeps the level, so that unmuting gives the sound back; any other volume
+    // is heard at once, unmuting as the volume slider does.
+    if (volume <= 0) {
+        audio->setMuted(true);
+        return;
+    }
+    audio->setVolume(static_cast<float>(qMin(volume, 1.0)));
+    audio->setMuted(false);
 }
 
 bool MprisService::canSeek() const {
-    return m_playback && m_playback->isSeekable();
+    return m_playback && m_playback->player()->isSeekable();
 }
 
 void MprisService::play() {
@@ -277,7 +296,9 @@ void MprisService::playPause() {
 
 void MprisService::stop() {
     if (m_playback) {
-        m_playback->stop();
+        // Not wanted any more, then back to the start.
+        m_playback->pause();
+        m_playback->player()->stop();
     }
 }
 

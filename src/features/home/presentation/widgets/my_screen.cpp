@@ -37,9 +37,10 @@ const int kIndicatorSide = 48;
 
 }  // namespace
 
-MyScreen::MyScreen(LessonPlayback* playback, QWidget* parent)
+MyScreen::MyScreen(QString url, QWidget* parent)
     : QWidget(parent),
-      m_playback(playback),
+      m_url(std::move(url)),
+      m_playback(new LessonPlayback(m_url, this)),
       m_surface(new VideoSurface(this)),
       m_subtitle(new QLabel(this)),
       m_loading(new CircularProgress(kIndicatorSide, Qt::white, this)),
@@ -129,9 +130,9 @@ MyScreen::MyScreen(LessonPlayback* playback, QWidget* parent)
     connect(m_surface->videoSink(), &QVideoSink::subtitleTextChanged, this,
             &MyScreen::showSubtitle);
     connect(m_playback, &LessonPlayback::stateChanged, this, &MyScreen::showState);
-    connect(m_playback, &LessonPlayback::playingChanged, this, [this] {
+    connect(m_playback->player(), &QMediaPlayer::playbackStateChanged, this, [this] {
         showControls();
-        if (m_playback->isPlaying()) {
+        if (isPlaying()) {
             restartControlsCountdown();
         } else {
             m_controlsTimer->stop();
@@ -141,9 +142,18 @@ MyScreen::MyScreen(LessonPlayback* playback, QWidget* parent)
     layOut();
 }
 
-// The window is left alone here: it may be half destroyed already. Whoever closes the panel
-// calls leaveFullScreen() first.
-MyScreen::~MyScreen() = default;
+MyScreen::~MyScreen() {
+    // The window is left alone here: it may be half destroyed already. Whoever closes the panel
+    // calls leaveFullScreen() first.
+    // The sound stops now, before the surface it draws on goes.
+    delete m_playback;
+    m_playback = nullptr;
+}
+
+bool MyScreen::isPlaying() const {
+    return m_playback->player()->playbackState() == QMediaPlayer::PlayingState &&
+           !m_playback->hasFailed();
+}
 
 void MyScreen::setControlsHideDelay(int ms) {
     m_controlsTimer->setInterval(ms);
@@ -176,7 +186,7 @@ bool MyScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_watchedWindow &&
         (event->type() == QEvent::Hide ||
          (event->type() == QEvent::WindowStateChange && m_watchedWindow->isMinimized())) &&
-        m_playback && m_playback->isPlayRequested()) {
+        m_playback->isPlayRequested()) {
         m_playback->pause();
     }
     return QWidget::eventFilter(watched, event);
@@ -209,9 +219,6 @@ void MyScreen::showSubtitle(const QString& text) {
 }
 
 void MyScreen::showState() {
-    if (!m_playback) {
-        return;
-    }
     const bool failed = m_playback->hasFailed();
     m_loading->setVisible(m_playback->isWaiting());
     if (m_loading->isVisible()) {
@@ -246,13 +253,13 @@ void MyScreen::showControls() {
 }
 
 void MyScreen::restartControlsCountdown() {
-    if (m_playback && m_playback->isPlaying()) {
+    if (isPlaying()) {
         m_controlsTimer->start();
     }
 }
 
 void MyScreen::hideControlsIfIdle() {
-    if (!m_playback || !m_playback->isPlaying()) {
+    if (!isPlaying()) {
         return;
     }
     // Not while the learner is using them: pointing at them, in the speed menu, or with the
@@ -306,8 +313,7 @@ bool MyScreen::revealControls(bool forward) {
 }
 
 bool MyScreen::handleKey(QKeyEvent* event) {
-    if (!m_playback ||
-        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
         return false;
     }
     switch (event->key()) {

@@ -1,3 +1,0 @@
-#include "core/media/player_backend.h"
-
-PlayerBackend::~PlayerBackend() = default;
