@@ -475,6 +475,11 @@ private Q_SLOTS:
     // Bytes of two versions must never be mixed in one playing: a new version that appears
     // halfway fails the stream, and Try again plays the new version whole.
     void aNewVersionWhilePlayingFailsAsChanged() {
+        // Paced, so that however slow the machine, the old version's bytes from 100000 on cannot
+        // have come before the new version appears.
+        ScriptedReply paced;
+        paced.bytesPerSecond = 20000;
+        m_fake->service().script(QStringLiteral("storage"), paced);
         LessonStream::Timing timing;
         timing.readAheadBytes = 32 * 1024;
         openStream(timing);
@@ -489,6 +494,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return m_stream->phase() == LessonStream::Phase::Failed; }, 5000));
         QCOMPARE(m_stream->failure(), LessonStream::Failure::Changed);
 
+        m_fake->service().unscript(QStringLiteral("storage"));
         m_stream->retry();
         const RawReply whole = exchange(url, get(url));
         QVERIFY(whole.body == replacement);
