@@ -114,8 +114,8 @@ private Q_SLOTS:
             return video != nullptr && video->playerPanel() != nullptr;
         }));
         MyScreen* panel = video->playerPanel();
-        QMediaPlayer* player = panel->playback()->player();
-        QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 8000);
+        const PlayerBackend* player = panel->playback()->backend();
+        QTRY_COMPARE_WITH_TIMEOUT(player->state(), PlayerBackend::State::Playing, 8000);
         QTRY_VERIFY_WITH_TIMEOUT(player->position() > 500, 8000);
         QVERIFY(panel->surface()->framesReceived() > 0);
         QVERIFY(!panel->playback()->hasFailed());
@@ -132,7 +132,7 @@ private Q_SLOTS:
         panel->toggleFullScreen();
         QTRY_VERIFY(window->isFullScreen());
         QTRY_VERIFY(window->width() > 1000);
-        QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        QCOMPARE(player->state(), PlayerBackend::State::Playing);
         panel->toggleFullScreen();
         QTRY_VERIFY(!window->isFullScreen());
         // Back to a window of about its size (Qt's own decorations may take a few pixels of it).

@@ -25,6 +25,7 @@
 #include "core/helper/app_toast.h"
 #include "core/helper/localization.h"
 #include "core/media/lesson_playback.h"
+#include "core/media/player_backend.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/remote/apis/dio_helper.h"
 #include "core/shared/widgets/navigator.h"
@@ -171,9 +172,9 @@ VideoSurface* shownSurface() {
     return g_host == nullptr ? nullptr : g_host->findChild<VideoSurface*>();
 }
 
-QMediaPlayer* shownPlayer() {
+const PlayerBackend* shownPlayer() {
     const MyScreen* panel = g_host == nullptr ? nullptr : g_host->findChild<MyScreen*>();
-    return panel == nullptr ? nullptr : panel->playback()->player();
+    return panel == nullptr ? nullptr : panel->playback()->backend();
 }
 
 // Waits until `ready` holds, checking every few milliseconds; false after `limitMs`.

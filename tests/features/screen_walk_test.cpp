@@ -374,7 +374,7 @@ private Q_SLOTS:
         QPointer<MyScreen> panel = video->playerPanel();
         LessonPlayback* playback = panel->playback();
         QTRY_VERIFY_WITH_TIMEOUT(playback->duration() > 0, 20000);
-        playback->player()->setPlaybackRate(0.5);
+        playback->setSpeed(0.5);
         playback->seekTo(playback->duration() - 300);
         QTRY_VERIFY_WITH_TIMEOUT(playback->hasEnded(), 20000);
 

@@ -1,11 +1,13 @@
 #include "support/lesson_video_fixture.h"
 
-#include "core/media/media_facility.h"
+#include "core/media/lesson_cache.h"
+#include "core/media/qt_player_backend.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "support/await_task.h"
 #include "support/test_state.h"
 #include "support/wait_until.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -16,13 +18,13 @@ constexpr int kWaitMs = 15000;
 }  // namespace
 
 bool LessonVideoFixture::mediaAvailable() {
-    MediaFacility::ready();
-    QMediaPlayer probe;
-    return probe.isAvailable();
+    return QtPlayerBackend().isAvailable();
 }
 
 LessonVideoFixture::LessonVideoFixture(const QString& dataFile)
     : m_fake(std::make_unique<FakeService>(FakeService::Certificate::Trusted, dataFile)) {
+    // Each test fetches its lesson afresh: what an earlier one cached would hide the network.
+    QDir(LessonCache::defaultFolder()).removeRecursively();
     TestState::startClient(m_fake->baseUrl(), TestState::json("{'lang':'ar'}"));
     QString token = m_fake->service().issueToken(FakeService::kUsername);
     awaitTask(CacheHelper::save(QStringLiteral("token"), std::move(token)));
@@ -53,7 +55,7 @@ bool LessonVideoFixture::open(QSize window) {
         return false;
     }
     m_panel = m_screen->playerPanel();
-    m_player = m_panel->playback()->player();
+    m_player = m_panel->playback()->backend();
     return true;
 }
 
@@ -61,14 +63,14 @@ bool LessonVideoFixture::openPlaying(QSize window) {
     return open(window) &&
            test_support::waitUntil(
                [this] {
-                   const auto status = m_player->mediaStatus();
-                   return m_player->playbackState() == QMediaPlayer::PlayingState &&
-                          (status == QMediaPlayer::BufferedMedia ||
-                           status == QMediaPlayer::LoadedMedia) &&
+                   const auto status = m_player->status();
+                   return m_player->state() == PlayerBackend::State::Playing &&
+                          (status == PlayerBackend::Status::Buffered ||
+                           status == PlayerBackend::Status::Loaded) &&
                           m_player->position() > 0;
                },
                kWaitMs) &&
-           m_player->error() == QMediaPlayer::NoError && !m_panel->playback()->hasFailed();
+           m_player->error() == PlayerBackend::Error::None && !m_panel->playback()->hasFailed();
 }
 
 void LessonVideoFixture::close() {

@@ -5,10 +5,10 @@
 #include "features/home/presentation/widgets/my_screen.h"
 #include "support/fake_service.h"
 
-#include <QMediaPlayer>
 #include <QPointer>
 #include <QSize>
 #include <memory>
+#include "core/media/player_backend.h"
 
 // A signed-in client talking to the in-process fake service, and the video screen of lesson 1001
 // ("مقدمة في المعادلات"), whose video is the committed demo file played through the real media
@@ -40,11 +40,11 @@ public:
 
     WindowsVideoScreen* screen() const { return m_screen.get(); }
     MyScreen* panel() const { return m_panel; }
-    QMediaPlayer* player() const { return m_player; }
+    const PlayerBackend* player() const { return m_player; }
 
 private:
     std::unique_ptr<FakeService> m_fake;
     std::unique_ptr<WindowsVideoScreen> m_screen;
     QPointer<MyScreen> m_panel;
-    QPointer<QMediaPlayer> m_player;
+    QPointer<const PlayerBackend> m_player;
 };

@@ -4,40 +4,36 @@
 #include "core/helper/log_categories.h"
 #include "core/helper/static_state.h"
 #include "core/media/display_inhibitor.h"
-#include "core/media/media_facility.h"
+#include "core/media/lesson_stream.h"
+#include "core/media/qt_player_backend.h"
 
-#include <QAudioOutput>
-#include <QMediaTimeRange>
-#include <QNetworkProxy>
-#include <QTcpSocket>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace {
 
 LessonPlayback::Schedule s_schedule;
 
-[[maybe_unused]] const bool kReset =
+[[maybe_unused]] const bool kLessonPlaybackResetRegistered =
     StaticState::add("LessonPlayback", &LessonPlayback::resetForTests);
 
-constexpr int kStallCheckMs = 500;
-constexpr int kProbeMs = 200;
+constexpr int kStillCheckMs = 250;
 // Buffering counts as waiting once no picture has come for this long.
 constexpr qint64 kStillMs = 700;
-// The longest single pause: later attempts come at least this often.
-constexpr int kMaxDoublings = 5;
-
-// The media backend (GStreamer and its plugins, a few hundred libraries) is loaded with the first
-// player, not at start-up, so a student who never opens a video never pays for it.
-QMediaPlayer* makePlayer(QObject* parent) {
-    MediaFacility::ready();
-    return new QMediaPlayer(parent);
-}
+// Volume steps land on whole hundredths, as the volume slider shows them.
+constexpr float kVolumeGrain = 100.0F;
 
 }  // namespace
+
+QList<qreal> LessonPlayback::speeds() {
+    return QList<qreal>(std::begin(kSpeeds), std::end(kSpeeds));
+}
 
 const LessonPlayback::Schedule& LessonPlayback::schedule() {
     return s_schedule;
@@ -51,173 +47,277 @@ void LessonPlayback::resetForTests() {
     s_schedule = Schedule{};
 }
 
-LessonPlayback::LessonPlayback(QString url, QObject* parent)
+LessonPlayback::LessonPlayback(const QString& source, QObject* parent, const QString& cacheFolder)
     : QObject(parent),
-      m_url(std::move(url)),
-      m_player(makePlayer(this)),
-      m_audio(new QAudioOutput(this)),
+      m_stream(new LessonStream(source, this, cacheFolder)),
+      m_backend(new QtPlayerBackend(this)),
       m_keepAwake(
           new DisplayInhibitor(Localization::text(QStringLiteral("video.keep_awake")), this)),
-      m_attemptTimer(new QTimer(this)),
-      m_stallTimer(new QTimer(this)),
-      m_probeTimer(new QTimer(this)),
-      m_probe(new QTcpSocket(this)) {
-    m_player->setAudioOutput(m_audio);
-    m_attemptTimer->setSingleShot(true);
-    connect(m_attemptTimer, &QTimer::timeout, this, &LessonPlayback::reopen);
-    m_stallTimer->setInterval(kStallCheckMs);
-    connect(m_stallTimer, &QTimer::timeout, this, &LessonPlayback::checkStall);
-    m_probeTimer->setInterval(kProbeMs);
-    connect(m_probeTimer, &QTimer::timeout, this, &LessonPlayback::probe);
-    m_probe->setProxy(QNetworkProxy::NoProxy);
-    connect(m_probe, &QTcpSocket::errorOccurred, this, [this] { m_probeRefused = true; });
-    connect(m_probe, &QTcpSocket::connected, this, [this] {
-        m_probe->abort();
-        // Only a change from refused to answering: a service that takes connections but fails
-        // the stream is left to the pauses.
-        if (m_reconnecting && m_attemptTimer->isActive() && m_probeRefused) {
-            qCInfo(lcVideo) << "The video's address answers again";
-            m_attemptTimer->stop();
-            reopen();
-        }
-    });
+      m_stillTimer(new QTimer(this)) {
+    LessonStream::Timing timing = m_stream->timing();
+    timing.firstPause = s_schedule.firstPause;
+    timing.giveUpAfter = s_schedule.giveUpAfter;
+    timing.stallBound = s_schedule.stallAfter;
+    timing.longestPause = qMin(timing.longestPause, s_schedule.giveUpAfter);
+    m_stream->setTiming(timing);
+    connect(m_stream, &LessonStream::phaseChanged, this, &LessonPlayback::onStreamPhase);
+    connect(m_stream, &LessonStream::bytesArrived, this, [this] { m_sinceBytes.restart(); });
 
-    connect(m_player, &QMediaPlayer::errorOccurred, this, &LessonPlayback::onError);
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &LessonPlayback::onMediaStatus);
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &LessonPlayback::onPlaybackState);
-    connect(m_player, &QMediaPlayer::positionChanged, this, &LessonPlayback::onPosition);
-    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+    m_stillTimer->setInterval(kStillCheckMs);
+    connect(m_stillTimer, &QTimer::timeout, this, &LessonPlayback::checkStill);
+
+    connect(m_backend, &PlayerBackend::errorOccurred, this, &LessonPlayback::onError);
+    connect(m_backend, &PlayerBackend::statusChanged, this, &LessonPlayback::onStatus);
+    connect(m_backend, &PlayerBackend::stateChanged, this, &LessonPlayback::onPlayerState);
+    connect(m_backend, &PlayerBackend::positionChanged, this, &LessonPlayback::onPosition);
+    connect(m_backend, &PlayerBackend::durationChanged, this, [this](qint64 ms) {
         if (ms > 0 && ms != m_duration) {
             m_duration = ms;
             Q_EMIT durationChanged(ms);
         }
     });
-    connect(m_player, &QMediaPlayer::bufferProgressChanged, this, &LessonPlayback::bufferedChanged);
-    connect(m_player, &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
-        if (seekable && m_resumeAt >= 0 && !m_reopening) {
-            QMetaObject::invokeMethod(this, &LessonPlayback::goOn, Qt::QueuedConnection);
-        } else if (seekable && m_seekOnceSeekable >= 0) {
-            m_player->setPosition(std::exchange(m_seekOnceSeekable, -1));
+    connect(m_backend, &PlayerBackend::seekableChanged, this, &LessonPlayback::onSeekable);
+    connect(m_backend, &PlayerBackend::bufferProgressChanged, this, [this] {
+        Q_EMIT bufferedChanged();
+        if (m_phase == Phase::Refilling && m_backend->bufferProgress() >= 1.0F) {
+            refilled();
         }
     });
-
-    // The address goes to the player as it came; playback starts once the media has loaded.
-    m_bytesAtOpen = MediaFacility::bytesReceived();
-    m_player->setSource(QUrl(m_url));
-    m_player->play();
-    m_sinceProgress.start();
+    connect(m_backend, &PlayerBackend::rateChanged, this, &LessonPlayback::speedChanged);
+    connect(m_backend, &PlayerBackend::volumeChanged, this, &LessonPlayback::volumeChanged);
+    m_sinceBytes.start();
     m_sinceMotion.start();
-    m_stallTimer->start();
-    if (m_url.isEmpty()) {
-        // Nothing will ever load, and the player reports nothing for an empty source.
-        fail(QStringLiteral("no address"));
-    }
+    m_stillTimer->start();
+    open();
 }
 
 LessonPlayback::~LessonPlayback() {
-    // Silence first, then free the media; the player goes before the outputs it is bound to.
+    // Silence first, then free the media, then its stream. Nothing they report on the way out
+    // counts.
     m_keepAwake->setActive(false);
-    disconnect(m_player, nullptr, this, nullptr);
-    m_player->stop();
-    delete m_player;
-    m_player = nullptr;
+    if (m_sink != nullptr) {
+        disconnect(m_sink, nullptr, this, nullptr);
+    }
+    disconnect(m_backend, nullptr, this, nullptr);
+    disconnect(m_stream, nullptr, this, nullptr);
+    delete m_backend;
+    m_backend = nullptr;
+    delete m_stream;
+    m_stream = nullptr;
+}
+
+void LessonPlayback::open() {
+    m_sincePicture.invalidate();
+    const QUrl address = m_stream->playerUrl();
+    if (address.isEmpty()) {
+        // Nothing the stream can fetch (the empty text, another scheme): nothing will ever load.
+        fail(QStringLiteral("the address cannot be fetched"));
+        return;
+    }
+    // Playback starts once the media has loaded.
+    m_backend->setSource(address);
+    m_backend->play();
+}
+
+void LessonPlayback::setPhase(Phase next, const QString& why) {
+    m_phase = next;
+    if (next == Phase::Failed) {
+        qCInfo(lcVideo).noquote() << "The video cannot be played:" << why;
+    } else if (next == Phase::Ended && m_duration > 0 && m_position != m_duration) {
+        m_position = m_duration;
+        Q_EMIT positionChanged(m_position);
+    }
+    m_waitingShown = isWaiting();
+    Q_EMIT stateChanged();
+    updateKeepAwake();
+}
+
+void LessonPlayback::onStreamPhase() {
+    switch (m_stream->phase()) {
+        case LessonStream::Phase::Failed:
+            if (m_phase != Phase::Failed) {
+                fail(QStringLiteral("the stream failed (%1)").arg(int(m_stream->failure())));
+            }
+            break;
+        case LessonStream::Phase::Reconnecting:
+            qCInfo(lcVideo) << "The video's stream reconnects at" << m_position << "ms";
+            break;
+        case LessonStream::Phase::Streaming:
+        case LessonStream::Phase::Complete:
+            if (m_wasReconnecting) {
+                Q_EMIT recovered();
+            }
+            break;
+        case LessonStream::Phase::Opening:
+            break;
+    }
+    m_wasReconnecting = m_stream->phase() == LessonStream::Phase::Reconnecting;
+    Q_EMIT stateChanged();
 }
 
 void LessonPlayback::setVideoSink(QVideoSink* sink) {
+    if (m_sink != nullptr) {
+        disconnect(m_sink, nullptr, this, nullptr);
+    }
     m_sink = sink;
-    m_player->setVideoOutput(sink);
-    connect(sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        // The first pictures of a reopened stream are its start, not yet the position reached.
-        const qint64 frameMs = frame.startTime() < 0 ? -1 : frame.startTime() / 1000;
-        if (m_resumeAt >= 0 || (m_reconnecting && frameMs >= 0 && frameMs + 1000 < m_soughtTo)) {
-            return;
-        }
-        // The old pipeline can still hand over pictures it held after the reopen: only a stream
-        // that has sent something since is back.
-        if (m_reconnecting && MediaFacility::bytesReceived() == m_bytesAtReopen) {
-            return;
-        }
-        sawProgress();
-        m_sinceMotion.restart();
-        const bool first = !m_framed;
-        m_framed = true;
-        if (m_reconnecting && !m_attemptTimer->isActive()) {
-            markRecovered();
-        } else if (first) {
-            Q_EMIT stateChanged();
-        }
-    });
+    m_backend->setVideoSink(sink);
+    if (sink != nullptr) {
+        connect(sink, &QVideoSink::videoFrameChanged, this, &LessonPlayback::onFrame);
+    }
 }
 
-void LessonPlayback::markRecovered() {
-    m_reconnecting = false;
-    m_attempt = 0;
-    m_probeTimer->stop();
-    m_probe->abort();
-    qCInfo(lcVideo) << "The video plays on after" << m_outage.elapsed() << "ms";
-    Q_EMIT recovered();
-    Q_EMIT stateChanged();
-    updateKeepAwake();
+void LessonPlayback::onFrame(const QVideoFrame& frame) {
+    const qint64 frameMs = frame.startTime() < 0 ? -1 : frame.startTime() / 1000;
+    if (frameMs >= 0 && frame.endTime() > frame.startTime()) {
+        m_frameMs = qBound(qint64(1), (frame.endTime() - frame.startTime()) / 1000, qint64(1000));
+    }
+    // The first pictures of a reopened media are its start, not yet the position reached.
+    if (m_phase == Phase::Reopening || (m_phase == Phase::Resuming && frameMs >= 0 &&
+                                        m_goingTo.has_value() && frameMs + 1000 < *m_goingTo)) {
+        return;
+    }
+    m_sinceMotion.restart();
+    const bool first = !m_sincePicture.isValid();
+    m_sincePicture.start();
+    if (m_phase == Phase::Resuming) {
+        setPhase(Phase::Ready);
+    } else if (first) {
+        Q_EMIT stateChanged();
+    }
 }
 
 bool LessonPlayback::isPlayRequested() const {
-    return m_playRequested && !m_failed && !m_ended;
+    return m_playRequested && m_phase != Phase::Failed && m_phase != Phase::Ended;
+}
+
+bool LessonPlayback::isPlaying() const {
+    return m_backend->state() == PlayerBackend::State::Playing && m_phase != Phase::Failed;
+}
+
+bool LessonPlayback::isStopped() const {
+    return m_backend->state() == PlayerBackend::State::Stopped;
+}
+
+bool LessonPlayback::isReconnecting() const {
+    return m_stream->phase() == LessonStream::Phase::Reconnecting && m_phase != Phase::Failed;
+}
+
+bool LessonPlayback::isSeekable() const {
+    return m_backend->isSeekable();
 }
 
 bool LessonPlayback::isWaiting() const {
-    if (m_failed || m_ended) {
-        return false;
-    }
-    if (m_reconnecting || m_resumeAt >= 0) {
-        return true;
-    }
-    switch (m_player->mediaStatus()) {
-        case QMediaPlayer::LoadingMedia:
-        case QMediaPlayer::StalledMedia:
+    switch (m_phase) {
+        case Phase::Failed:
+        case Phase::Ended:
+            return false;
+        case Phase::Opening:
+        case Phase::Refilling:
+        case Phase::Reopening:
+        case Phase::Resuming:
             return true;
-        case QMediaPlayer::BufferingMedia:
+        case Phase::Ready:
+            break;
+    }
+    switch (m_backend->status()) {
+        case PlayerBackend::Status::Loading:
+        case PlayerBackend::Status::Stalled:
+            return true;
+        case PlayerBackend::Status::Buffering:
             // The media may say it is filling its buffer while pictures still flow.
-            return m_playRequested && (!m_framed || m_sinceMotion.elapsed() > kStillMs);
+            return m_playRequested &&
+                   (!m_sincePicture.isValid() || m_sinceMotion.elapsed() > kStillMs);
         default:
             break;
     }
-    // Loaded but not yet drawn: a slow stream may take seconds to its first picture.
-    return m_sink != nullptr && !m_framed && m_player->hasVideo() && m_playRequested;
+    // A stall: playing is wanted, the stream sends nothing and the picture stands still.
+    if (m_playRequested && m_stream->phase() != LessonStream::Phase::Complete &&
+        m_sinceBytes.elapsed() > s_schedule.stallAfter.count() &&
+        m_sinceMotion.elapsed() > kStillMs) {
+        return true;
+    }
+    // Loaded but not yet drawn: a slow stream may take seconds to its first picture (and the
+    // player may not know yet that the media has pictures at all).
+    return m_sink != nullptr && !m_sincePicture.isValid() && m_playRequested &&
+           (m_backend->hasVideo() || m_backend->position() <= 0);
 }
 
 QList<QPair<qint64, qint64>> LessonPlayback::bufferedRanges() const {
-    QList<QPair<qint64, qint64>> ranges;
-    if (m_reconnecting) {
-        return ranges;
+    return m_backend->bufferedRanges();
+}
+
+qreal LessonPlayback::speed() const {
+    return m_backend->rate();
+}
+
+void LessonPlayback::setSpeed(qreal speed) {
+    m_backend->setRate(speed);
+}
+
+float LessonPlayback::volume() const {
+    return m_backend->volume();
+}
+
+bool LessonPlayback::isMuted() const {
+    return m_backend->isMuted();
+}
+
+float LessonPlayback::heardVolume() const {
+    return isMuted() ? 0.0F : volume();
+}
+
+void LessonPlayback::setVolume(float volume) {
+    if (volume <= 0.0F) {
+        setMuted(true);
+        return;
     }
-    // The media reports microseconds.
-    for (const QMediaTimeRange::Interval& part : m_player->bufferedTimeRange().intervals()) {
-        if (part.isNormal() && part.end() > part.start()) {
-            ranges.append({part.start() / 1000, part.end() / 1000});
-        }
-    }
-    return ranges;
+    m_backend->setVolume(qMin(volume, 1.0F));
+    m_backend->setMuted(false);
+}
+
+void LessonPlayback::changeVolume(float delta) {
+    // Up from a muted lesson gives its sound back a step louder; down from it stays silent.
+    const float from = delta > 0 ? volume() : heardVolume();
+    setVolume(std::round((from + delta) * kVolumeGrain) / kVolumeGrain);
+}
+
+void LessonPlayback::setMuted(bool muted) {
+    m_backend->setMuted(muted);
+}
+
+void LessonPlayback::toggleMute() {
+    setMuted(!isMuted());
 }
 
 void LessonPlayback::play() {
-    if (m_failed) {
+    if (m_phase == Phase::Failed) {
         retry();
         return;
     }
-    m_ended = false;
     m_playRequested = true;
-    m_sinceProgress.restart();
-    if (!m_reconnecting && m_resumeAt < 0) {
-        m_player->play();
+    m_stream->setPaused(false);
+    // Refilling, reopening or resuming, the player plays once it can.
+    if (m_phase == Phase::Opening || m_phase == Phase::Ready || m_phase == Phase::Ended) {
+        m_backend->play();
     }
-    Q_EMIT stateChanged();
-    updateKeepAwake();
+    if (m_phase == Phase::Ended) {
+        setPhase(Phase::Ready);
+    } else {
+        Q_EMIT stateChanged();
+        updateKeepAwake();
+    }
 }
 
 void LessonPlayback::pause() {
     m_playRequested = false;
-    if (!m_reconnecting && m_resumeAt < 0 && !m_failed) {
-        m_player->pause();
+    m_stream->setPaused(true);
+    if (m_phase != Phase::Failed) {
+        m_backend->pause();
+    }
+    if (m_phase == Phase::Refilling) {
+        // Nothing waits to play on: a paused lesson is simply paused.
+        setPhase(Phase::Ready);
+        return;
     }
     Q_EMIT stateChanged();
     updateKeepAwake();
@@ -231,41 +331,58 @@ void LessonPlayback::togglePlayPause() {
     }
 }
 
+void LessonPlayback::stop() {
+    pause();
+    if (m_phase != Phase::Failed && m_phase != Phase::Reopening && m_phase != Phase::Resuming) {
+        m_backend->stop();
+    }
+}
+
+qint64 LessonPlayback::pictureAt(qint64 ms) const {
+    // The very end of the media holds no picture: a seek there would leave the old one standing.
+    if (m_duration > 0 && ms > m_duration - m_frameMs) {
+        return qMax<qint64>(0, m_duration - m_frameMs);
+    }
+    return ms;
+}
+
 void LessonPlayback::seekTo(qint64 ms) {
     qint64 target = qMax<qint64>(0, ms);
     if (m_duration > 0) {
         target = qMin(target, m_duration);
     }
-    if (m_reconnecting || m_resumeAt >= 0) {
-        // The reopened stream goes there once it has loaded.
+    if (m_phase == Phase::Reopening || m_phase == Phase::Failed) {
+        // The reopened media goes there once it has loaded.
         m_position = target;
-        if (m_resumeAt >= 0) {
-            m_resumeAt = target;
-        }
         Q_EMIT positionChanged(target);
         return;
     }
-    if (!m_player->isSeekable()) {
+    if (!m_backend->isSeekable()) {
         // The player drops a seek until it knows that the media can seek (early in loading, or
         // on a slow machine): this one is made as soon as it can.
-        m_seekOnceSeekable = target;
+        m_seekWhenSeekable = target;
         m_position = target;
         Q_EMIT positionChanged(target);
         return;
     }
-    m_seekOnceSeekable = -1;
-    if (m_ended || m_player->playbackState() == QMediaPlayer::StoppedState) {
+    m_seekWhenSeekable.reset();
+    m_goingTo.reset();
+    const qint64 at = pictureAt(target);
+    if (m_phase == Phase::Ended || m_backend->state() == PlayerBackend::State::Stopped) {
         // A stopped player draws nothing: paused, it shows the picture at the new position.
-        m_ended = false;
         m_playRequested = false;
-        m_player->pause();
-        Q_EMIT stateChanged();
+        m_stream->setPaused(true);
+        m_backend->pause();
+        if (m_phase == Phase::Ended) {
+            setPhase(Phase::Ready);
+        } else {
+            Q_EMIT stateChanged();
+        }
         // Leaving the end rewinds the player to the start first: the seek comes after that.
         QMetaObject::invokeMethod(
-            this, [this, target] { m_player->setPosition(target); }, Qt::QueuedConnection);
+            this, [this, at] { m_backend->setPosition(at); }, Qt::QueuedConnection);
     }
-    m_seekPending = false;
-    m_player->setPosition(target);
+    m_backend->setPosition(at);
     m_position = target;
     Q_EMIT positionChanged(target);
 }
@@ -274,87 +391,93 @@ void LessonPlayback::seekBy(qint64 deltaMs) {
     seekTo(m_position + deltaMs);
 }
 
-void LessonPlayback::changeVolume(float delta) {
-    const float volume = qBound(0.0F, m_audio->volume() + delta, 1.0F);
-    m_audio->setVolume(volume);
-    if (delta > 0 && m_audio->isMuted()) {
-        m_audio->setMuted(false);
-    }
-}
-
-void LessonPlayback::toggleMute() {
-    m_audio->setMuted(!m_audio->isMuted());
-}
-
 void LessonPlayback::retry() {
-    if (!m_failed) {
+    if (m_phase != Phase::Failed) {
         return;
     }
-    m_failed = false;
-    m_ended = false;
     m_playRequested = true;
-    if (m_url.isEmpty()) {
-        fail(QStringLiteral("no address"));
+    if (m_stream->playerUrl().isEmpty()) {
+        qCInfo(lcVideo) << "The video cannot be played: the address cannot be fetched";
+        Q_EMIT stateChanged();
         return;
     }
     qCInfo(lcVideo) << "Trying the video again from" << m_position << "ms";
+    m_stream->setPaused(false);
+    // Asks the service once; a definite answer fails the playback again at once.
+    m_stream->retry();
     if (m_loadedOnce) {
-        // The media played before: a new failure is a drop like any other.
-        m_reconnecting = true;
-        m_attempt = 0;
-        m_outage.start();
-        m_probeTimer->start();
-    }
-    Q_EMIT stateChanged();
-    reopen();
-}
-
-void LessonPlayback::onError(QMediaPlayer::Error error) {
-    if (error == QMediaPlayer::NoError || m_failed) {
+        reopen();
         return;
     }
-    // A stream that sent something before it broke is worth reopening; an address that never
-    // gave a byte (not found, refused from the start) or media that cannot be decoded is not.
-    const bool sentBytes = MediaFacility::bytesReceived() != m_bytesAtOpen;
-    if (error != QMediaPlayer::FormatError && (m_loadedOnce || m_reconnecting || sentBytes)) {
-        streamBroke(m_player->errorString());
-    } else {
-        fail(m_player->errorString());
+    if (m_position > 0) {
+        m_seekWhenSeekable = m_position;
     }
+    setPhase(Phase::Opening);
+    {
+        const QSignalBlocker quiet(m_backend);
+        m_backend->setSource(QUrl());
+    }
+    open();
 }
 
-void LessonPlayback::onMediaStatus(QMediaPlayer::MediaStatus status) {
+void LessonPlayback::onError() {
+    const PlayerBackend::Error error = m_backend->error();
+    if (error == PlayerBackend::Error::None || m_phase == Phase::Failed) {
+        return;
+    }
+    // Drops are the stream's business and never reach the player: whatever does is final.
+    fail(m_backend->errorText());
+}
+
+void LessonPlayback::onStatus() {
+    const PlayerBackend::Status status = m_backend->status();
     switch (status) {
-        case QMediaPlayer::LoadedMedia:
-        case QMediaPlayer::BufferedMedia:
-        case QMediaPlayer::BufferingMedia:
-            if (status != QMediaPlayer::BufferingMedia) {
-                m_loadedOnce = true;
+        case PlayerBackend::Status::Loaded:
+        case PlayerBackend::Status::Buffered:
+            m_loadedOnce = true;
+            if (m_phase == Phase::Opening) {
+                setPhase(Phase::Ready);
+            } else if (m_phase == Phase::Refilling) {
+                refilled();
+                return;
             }
-            // The old media's teardown inside reopen() reports "loaded" too: only the new one
-            // counts. The player drops a seek until it knows that the new media can seek, which
-            // it learns only after saying it has loaded (and it may say "buffered" before that):
+            // The player drops a seek until it knows that the new media can seek, which it
+            // learns only after saying it has loaded (and it may say "buffered" before that):
             // the lesson goes on once the media can seek, or, failing that, once it has loaded.
-            if (m_resumeAt >= 0 && !m_reopening &&
-                (status == QMediaPlayer::LoadedMedia || m_player->isSeekable())) {
+            if (m_phase == Phase::Reopening &&
+                (status == PlayerBackend::Status::Loaded || m_backend->isSeekable())) {
                 // After the status change has run its course: a play asked for inside it is lost.
                 QMetaObject::invokeMethod(this, &LessonPlayback::goOn, Qt::QueuedConnection);
             }
             break;
-        case QMediaPlayer::EndOfMedia:
-            m_ended = true;
-            if (m_duration > 0) {
-                m_position = m_duration;
-                Q_EMIT positionChanged(m_position);
+        case PlayerBackend::Status::Buffering:
+        case PlayerBackend::Status::Stalled:
+            // Out of bytes while it plays: paused here, so the clock waits with the picture.
+            if (m_phase == Phase::Ready && m_playRequested && m_sincePicture.isValid() &&
+                m_backend->state() == PlayerBackend::State::Playing) {
+                setPhase(Phase::Refilling);
+                // Like a play, a pause asked for inside the status change is lost.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (m_phase == Phase::Refilling) {
+                            m_backend->pause();
+                        }
+                    },
+                    Qt::QueuedConnection);
+                return;
             }
             break;
-        case QMediaPlayer::InvalidMedia:
-            if (!m_failed && (m_loadedOnce || m_reconnecting)) {
-                streamBroke(QStringLiteral("invalid media"));
-            } else {
-                fail(m_player->errorString());
+        case PlayerBackend::Status::EndOfMedia:
+            if (m_phase == Phase::Opening || m_phase == Phase::Ready ||
+                m_phase == Phase::Refilling || m_phase == Phase::Resuming) {
+                setPhase(Phase::Ended);
+                return;
             }
             break;
+        case PlayerBackend::Status::Invalid:
+            fail(m_backend->errorText());
+            return;
         default:
             break;
     }
@@ -363,181 +486,122 @@ void LessonPlayback::onMediaStatus(QMediaPlayer::MediaStatus status) {
     updateKeepAwake();
 }
 
-void LessonPlayback::goOn() {
-    // Broken, reopened or failed again meanwhile, or already on its way: nothing to do here.
-    if (m_resumeAt < 0 || m_reopening || m_failed || m_attemptTimer->isActive()) {
-        return;
-    }
-    const qint64 at = m_resumeAt;
-    m_resumeAt = -1;
-    m_soughtTo = at;
-    // Media that cannot seek starts again from the beginning.
-    if (at > 0 && m_player->isSeekable()) {
-        m_player->setPosition(at);
-        m_seekPending = true;
-    }
+void LessonPlayback::refilled() {
+    setPhase(Phase::Ready);
     if (m_playRequested) {
-        m_player->play();
+        // After the status change has run its course: a play asked for inside it is lost.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_phase == Phase::Ready && m_playRequested) {
+                    m_backend->play();
+                }
+            },
+            Qt::QueuedConnection);
     }
-    m_waitingShown = isWaiting();
-    Q_EMIT stateChanged();
 }
 
-void LessonPlayback::onPlaybackState(QMediaPlayer::PlaybackState state) {
-    // Only the student's own changes (here or straight on the player) say what they want; a stop
-    // comes from the end or from a broken stream.
-    if (!m_reconnecting && m_resumeAt < 0 && !m_failed && !m_reopening &&
-        state != QMediaPlayer::StoppedState) {
-        m_playRequested = state == QMediaPlayer::PlayingState;
-        if (m_playRequested) {
-            m_ended = false;
+void LessonPlayback::goOn() {
+    if (m_phase != Phase::Reopening) {
+        return;
+    }
+    const qint64 at = pictureAt(m_position);
+    // Media that cannot seek starts again from the beginning.
+    if (at > 0 && m_backend->isSeekable()) {
+        m_backend->setPosition(at);
+        m_goingTo = at;
+    }
+    if (m_playRequested) {
+        m_backend->play();
+    }
+    setPhase(Phase::Resuming);
+}
+
+void LessonPlayback::onPlayerState() {
+    const PlayerBackend::State state = m_backend->state();
+    // Outside a wait of ours a play or pause of the player says what is wanted; a stop comes
+    // from the end.
+    if ((m_phase == Phase::Opening || m_phase == Phase::Ready || m_phase == Phase::Ended) &&
+        state != PlayerBackend::State::Stopped) {
+        m_playRequested = state == PlayerBackend::State::Playing;
+        if (m_playRequested && m_phase == Phase::Ended) {
+            setPhase(Phase::Ready);
         }
     }
+    Q_EMIT playingChanged();
     Q_EMIT stateChanged();
     updateKeepAwake();
 }
 
 void LessonPlayback::onPosition(qint64 ms) {
-    // A reopened stream starts at its beginning until it has been sent back.
-    if (m_resumeAt >= 0 || m_failed || ms == m_position) {
+    // A reopened media starts at its beginning until it has been sent back.
+    if (m_phase == Phase::Reopening || m_phase == Phase::Failed || ms == m_position) {
         return;
     }
-    if (m_seekPending) {
+    if (m_goingTo.has_value()) {
         // Its start can still be reported once after the first pictures of the position reached:
         // taken as the lesson's place, it would send the next reopen back to the beginning.
-        if (ms + 1000 < m_soughtTo) {
+        if (ms + 1000 < *m_goingTo) {
             return;
         }
-        m_seekPending = false;
+        m_goingTo.reset();
     }
     m_sinceMotion.restart();
-    if (m_reconnecting) {
-        // Without a picture to wait for, moving on from the position reached is the sign.
-        if (m_sink != nullptr || m_attemptTimer->isActive() || ms <= m_position) {
-            return;
-        }
-        markRecovered();
+    if (m_phase == Phase::Resuming && m_sink == nullptr) {
+        // Without a picture to wait for, moving is the sign.
+        setPhase(Phase::Ready);
     }
-    sawProgress();
     m_position = ms;
     Q_EMIT positionChanged(ms);
 }
 
-void LessonPlayback::streamBroke(const QString& why) {
-    if (m_failed) {
-        return;
+void LessonPlayback::onSeekable(bool seekable) {
+    if (seekable && m_phase == Phase::Reopening) {
+        QMetaObject::invokeMethod(this, &LessonPlayback::goOn, Qt::QueuedConnection);
+    } else if (seekable && m_seekWhenSeekable.has_value()) {
+        m_backend->setPosition(pictureAt(*std::exchange(m_seekWhenSeekable, std::nullopt)));
     }
-    if (!m_reconnecting) {
-        m_reconnecting = true;
-        m_attempt = 0;
-        m_outage.start();
-        m_probeTimer->start();
-        qCInfo(lcVideo).noquote() << "The video's stream broke at" << m_position << "ms:" << why;
-        Q_EMIT stateChanged();
-        updateKeepAwake();
-    } else if (m_attemptTimer->isActive()) {
-        return;
-    }
-    m_resumeAt = -1;
-    if (m_outage.elapsed() >= s_schedule.giveUpAfter.count()) {
-        fail(why);
-        return;
-    }
-    scheduleAttempt();
-}
-
-void LessonPlayback::scheduleAttempt() {
-    const auto pause = s_schedule.firstPause * (1LL << qMin(m_attempt, kMaxDoublings));
-    ++m_attempt;
-    m_probeRefused = false;
-    m_attemptTimer->start(pause);
+    Q_EMIT seekableChanged();
 }
 
 void LessonPlayback::reopen() {
-    if (m_failed) {
-        return;
+    setPhase(Phase::Reopening);
+    m_goingTo.reset();
+    // A seek still waiting is already in m_position, where the reopened media goes.
+    m_seekWhenSeekable.reset();
+    m_sincePicture.invalidate();
+    {
+        // What the old media reports while it is torn down does not count.
+        const QSignalBlocker quiet(m_backend);
+        m_backend->setSource(QUrl());
+        m_backend->setSource(m_stream->playerUrl());
+        // Paused until it is back at the position reached, so the start is never heard.
+        m_backend->pause();
     }
-    m_resumeAt = m_position;
-    m_seekPending = false;
-    // A seek still waiting is already in m_position, where the reopened stream goes.
-    m_seekOnceSeekable = -1;
-    m_bytesAtReopen = MediaFacility::bytesReceived();
-    m_framed = false;
-    m_reopening = true;
-    // A new source: the old pipeline and its broken connection go.
-    m_player->setSource(QUrl());
-    m_player->setSource(QUrl(m_url));
-    // Paused until it is back at the position reached, so the start is never heard.
-    m_player->pause();
-    m_reopening = false;
-    m_sinceProgress.restart();
-}
-
-void LessonPlayback::fail(const QString& why) {
-    if (m_failed) {
-        return;
-    }
-    m_failed = true;
-    m_reconnecting = false;
-    m_resumeAt = -1;
-    m_attemptTimer->stop();
-    m_probeTimer->stop();
-    m_probe->abort();
-    qCInfo(lcVideo).noquote() << "The video cannot be played:" << why;
-    Q_EMIT stateChanged();
+    Q_EMIT playingChanged();
     updateKeepAwake();
 }
 
-void LessonPlayback::sawProgress() {
-    m_sinceProgress.restart();
+void LessonPlayback::fail(const QString& why) {
+    if (m_phase != Phase::Failed) {
+        m_backend->pause();
+        setPhase(Phase::Failed, why);
+    }
 }
 
-void LessonPlayback::checkStall() {
-    // Waiting can begin without any event: pictures simply stop coming.
+void LessonPlayback::checkStill() {
+    // Waiting can begin without any event: pictures simply stop coming, or bytes do.
     if (isWaiting() != m_waitingShown) {
         m_waitingShown = !m_waitingShown;
         Q_EMIT stateChanged();
     }
-    // Bytes still coming in, however slowly, are not a stall.
-    const quint64 bytes = MediaFacility::bytesReceived();
-    if (bytes != m_bytesSeen) {
-        m_bytesSeen = bytes;
-        sawProgress();
-    }
-    // Only a stream that should be moving: not paused, not at the end, not between attempts.
-    if (m_failed || m_ended || !m_playRequested || m_attemptTimer->isActive() ||
-        !(m_loadedOnce || m_reconnecting) ||
-        m_sinceProgress.elapsed() < s_schedule.stallAfter.count()) {
-        return;
-    }
-    if (m_player->playbackState() == QMediaPlayer::PausedState && !m_reconnecting &&
-        m_resumeAt < 0) {
-        return;
-    }
-    m_sinceProgress.restart();
-    streamBroke(QStringLiteral("no data for a while"));
-}
-
-void LessonPlayback::probe() {
-    if (!m_attemptTimer->isActive()) {
-        return;
-    }
-    if (m_probe->state() != QAbstractSocket::UnconnectedState) {
-        // Still no answer after a tick counts as not answering; the attempt goes on by itself.
-        m_probeRefused = m_probeRefused || m_probe->state() == QAbstractSocket::ConnectingState ||
-                         m_probe->state() == QAbstractSocket::HostLookupState;
-        return;
-    }
-    const QUrl address(m_url);
-    if (address.host().isEmpty()) {
-        return;
-    }
-    const int port = address.port(address.scheme() == QStringLiteral("http") ? 80 : 443);
-    m_probe->connectToHost(address.host(), static_cast<quint16>(port));
 }
 
 void LessonPlayback::updateKeepAwake() {
     const bool playing =
-        m_player != nullptr && m_player->playbackState() == QMediaPlayer::PlayingState;
-    m_keepAwake->setActive(!m_failed && !m_ended && m_playRequested && (playing || m_reconnecting));
+        m_backend != nullptr && m_backend->state() == PlayerBackend::State::Playing;
+    const bool waiting =
+        m_phase == Phase::Refilling || m_phase == Phase::Reopening || m_phase == Phase::Resuming;
+    m_keepAwake->setActive(m_phase != Phase::Failed && m_phase != Phase::Ended && m_playRequested &&
+                           (playing || waiting));
 }

@@ -2,78 +2,128 @@
 
 #include <QElapsedTimer>
 #include <QList>
-#include <QMediaPlayer>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <chrono>
+#include <optional>
 
 class DisplayInhibitor;
-class QAudioOutput;
-class QTcpSocket;
+class LessonStream;
+class PlayerBackend;
 class QTimer;
+class QVideoFrame;
 class QVideoSink;
 
-// The playback of one lesson's video: owns the media player and its audio output, keeps the
-// position reached, holds the display awake while the lesson plays and brings a dropped stream
-// back. The player panel draws it; the control bar and the desktop's media controls read and
-// drive it. Everything runs on the user-interface thread.
+// The playback of one lesson's video, and the only code that talks to its player: play, pause,
+// seek, stop, speed, volume and mute, and what the controls show. It keeps the position reached
+// and holds the display awake while the lesson plays. The video screen owns it; the player panel
+// draws it; the control bar and the desktop's media controls read and drive it. Everything runs
+// on the user-interface thread.
 //
-// A stream that breaks after the media has loaded (a closed, reset or refused connection, a name
-// that no longer resolves, or a stream that stalls: no byte, no picture and no movement for a
-// while) is reopened at the same address and sought
-// back to the position reached, after pauses that double from one second, for about a minute;
-// the lesson counts as waiting meanwhile. During a pause the address is probed with a bare
-// connection a few times a second, so that a service that was refusing and answers again is used
-// at once rather than after the rest of the pause. When that time is up, or the media cannot be
-// played at all, the playback has failed; retry() reopens it at the position reached.
+// The player never opens the service's address: it opens the loopback address of the lesson's
+// stream (LessonStream), which fetches the bytes into the lesson's cache and rides out drops on
+// its own, so the player is never rebuilt for one. When the bytes the player needs are late it
+// says it is buffering: the playback then pauses it (the player would let its clock run on over a
+// frozen picture) and counts as waiting until enough is there, then plays on. A stream that fails
+// (a definite answer from the service, or no way to reach it for about a minute) fails the
+// playback; retry() (Try again) asks the stream again and reopens the player at the position
+// reached.
 class LessonPlayback : public QObject {
     Q_OBJECT
 
 public:
-    explicit LessonPlayback(QString url, QObject* parent = nullptr);
+    // Where the lesson is; one at a time, changed only through setPhase().
+    enum class Phase {
+        // Opened and not loaded yet: nothing has been shown.
+        Opening,
+        // Loaded: it plays or stands paused as the student asks.
+        Ready,
+        // The bytes ran out while it played: paused here, over the last picture, until enough
+        // is there to go on.
+        Refilling,
+        // Played to its end; play or a seek leaves it.
+        Ended,
+        // Opened again after Try again, paused: it goes back to the position reached once it can.
+        Reopening,
+        // Sent back to the position reached: its first picture there ends the wait.
+        Resuming,
+        // Cannot be played; retry() (Try again) opens it again.
+        Failed,
+    };
+    Q_ENUM(Phase)
+    // The playback speeds offered, slowest first.
+    static constexpr qreal kSpeeds[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
+    static QList<qreal> speeds();
+
+    // `source`: the address exactly as the video record gives it. The lesson's cache lives in
+    // `cacheFolder` (the program's cache folder when empty).
+    explicit LessonPlayback(const QString& source, QObject* parent = nullptr,
+                            const QString& cacheFolder = QString());
     // Silences and frees the media at once.
     ~LessonPlayback() override;
 
-    QString url() const { return m_url; }
-    QMediaPlayer* player() const { return m_player; }
-    QAudioOutput* audioOutput() const { return m_audio; }
+    Phase phase() const { return m_phase; }
+    // For reading only (tests, measurements): everything that drives the player goes through here.
+    const PlayerBackend* backend() const { return m_backend; }
+    const LessonStream* stream() const { return m_stream; }
     DisplayInhibitor* displayInhibitor() const { return m_keepAwake; }
 
     // Whether the student wants the lesson to play (what the play/pause control shows): false
     // once paused, ended or failed.
     bool isPlayRequested() const;
-    // Loading, buffering, stalled or reconnecting: nothing new can be shown yet.
+    // Whether the player is playing now (not paused, stopped or failed).
+    bool isPlaying() const;
+    // Stopped: back at the start, nothing shown.
+    bool isStopped() const;
+    // Loading, buffering, refilling or stalled: nothing new can be shown yet.
     bool isWaiting() const;
-    bool isReconnecting() const { return m_reconnecting; }
-    bool hasFailed() const { return m_failed; }
-    bool hasEnded() const { return m_ended; }
-    // The position reached, kept while the stream is reopened.
+    // The stream is reaching for the service again after a drop.
+    bool isReconnecting() const;
+    bool hasFailed() const { return m_phase == Phase::Failed; }
+    bool hasEnded() const { return m_phase == Phase::Ended; }
+    bool isSeekable() const;
+    // The position reached, kept while the media is reopened.
     qint64 position() const { return m_position; }
     qint64 duration() const { return m_duration; }
     // The stretches of the media held in memory, in ms, as the media reports them (often none).
     QList<QPair<qint64, qint64>> bufferedRanges() const;
 
+    qreal speed() const;
+    void setSpeed(qreal speed);
+    // The level set, 0 to 1, kept while muted.
+    float volume() const;
+    bool isMuted() const;
+    // The volume heard: 0 while muted.
+    float heardVolume() const;
+    // The one rule for every control: a volume above 0 is heard (a muted lesson is unmuted); 0 or
+    // below mutes and keeps the level, so that unmuting gives the sound back.
+    void setVolume(float volume);
+    // A step of the volume keys: up from the level set, down from the volume heard.
+    void changeVolume(float delta);
+    void setMuted(bool muted);
+    void toggleMute();
+
     void play();
     void pause();
     void togglePlayPause();
+    // Not wanted any more, and back to the start.
+    void stop();
     // Also after the end: the picture at `ms` is shown and play goes on from there.
     void seekTo(qint64 ms);
     void seekBy(qint64 deltaMs);
-    void changeVolume(float delta);
-    void toggleMute();
-    // Reopens the media at the position reached and plays it.
+    // After a failure: asks the stream again and opens the media at the position reached.
     void retry();
     // Where the picture goes; each new frame also counts as a sign of life of the stream.
     void setVideoSink(QVideoSink* sink);
 
-    // The first pause between attempts (doubling after each), how long a dropped stream is tried
-    // for, and how long a playing stream may go without any sign of life before it counts as
-    // dropped. Tests shorten them; reset by StaticState.
+    // The stream's first pause between attempts (growing after each), how long a dropped stream
+    // is tried for, and how long it may go without a byte while bytes are wanted before it counts
+    // as stalled. Tests shorten them; reset by StaticState.
     struct Schedule {
-        std::chrono::milliseconds firstPause{1000};
+        std::chrono::milliseconds firstPause{500};
         std::chrono::milliseconds giveUpAfter{60000};
-        std::chrono::milliseconds stallAfter{15000};
+        std::chrono::milliseconds stallAfter{10000};
     };
     static void setScheduleForTests(const Schedule& schedule);
     static const Schedule& schedule();
@@ -82,69 +132,67 @@ public:
 Q_SIGNALS:
     // Something the control bar or the notices show has changed: requested play, waiting, failed.
     void stateChanged();
+    // The player started or stopped playing.
+    void playingChanged();
     void positionChanged(qint64 ms);
     void durationChanged(qint64 ms);
     void bufferedChanged();
-    // The stream came back after a drop and plays on.
+    void speedChanged();
+    void volumeChanged();
+    void seekableChanged();
+    // The stream came back after a drop.
     void recovered();
 
 private:
-    void onError(QMediaPlayer::Error error);
-    void onMediaStatus(QMediaPlayer::MediaStatus status);
+    // The one way from phase to phase, with what entering each one does.
+    void setPhase(Phase next, const QString& why = QString());
+
+    void open();
+    void onStreamPhase();
+    void onError();
+    void onStatus();
+    void onFrame(const QVideoFrame& frame);
     // Sends the reopened media back to the position reached and plays it if wanted.
     void goOn();
-    void onPlaybackState(QMediaPlayer::PlaybackState state);
+    void onPlayerState();
     void onPosition(qint64 ms);
-    void streamBroke(const QString& why);
-    void scheduleAttempt();
+    void onSeekable(bool seekable);
     void reopen();
     void fail(const QString& why);
-    void sawProgress();
-    void markRecovered();
-    void checkStall();
+    // Plays on once enough is there again.
+    void refilled();
+    void checkStill();
     void updateKeepAwake();
-    void probe();
+    // Where a seek to `ms` goes: the last picture rather than the very end, which has none.
+    qint64 pictureAt(qint64 ms) const;
 
-    QString m_url;
-    QMediaPlayer* m_player;
-    QAudioOutput* m_audio;
+    LessonStream* m_stream;
+    PlayerBackend* m_backend;
     DisplayInhibitor* m_keepAwake;
-    QTimer* m_attemptTimer;
-    QTimer* m_stallTimer;
-    QTimer* m_probeTimer;
-    QTcpSocket* m_probe;
+    QTimer* m_stillTimer;
     QVideoSink* m_sink = nullptr;
-    QElapsedTimer m_outage;
-    QElapsedTimer m_sinceProgress;
+    Phase m_phase = Phase::Opening;
+    // Since the stream's last byte.
+    QElapsedTimer m_sinceBytes;
     // Since the position last moved or a picture last came.
     QElapsedTimer m_sinceMotion;
+    // Since the last picture; invalid until one came after the media was last opened.
+    QElapsedTimer m_sincePicture;
     qint64 m_position = 0;
     qint64 m_duration = 0;
-    // Where a reopened stream goes once it has loaded; -1 for nowhere.
-    qint64 m_resumeAt = -1;
-    // A seek asked for before the media could seek, made once it can; -1 for none.
-    qint64 m_seekOnceSeekable = -1;
-    // Where the last reopened stream was sent; its earlier pictures do not count.
-    qint64 m_soughtTo = 0;
-    // The reopened stream was sent back to m_soughtTo and has not yet said it is there.
-    bool m_seekPending = false;
-    // The network sources' byte count at the last look.
-    quint64 m_bytesSeen = 0;
-    // The byte count when the media was first opened.
-    quint64 m_bytesAtOpen = 0;
-    // What had come in when the stream was last reopened.
-    quint64 m_bytesAtReopen = 0;
-    int m_attempt = 0;
+    // How long one picture stands, from the last frame seen.
+    qint64 m_frameMs = 40;
+    // A seek asked for before the media could seek, made once it can.
+    std::optional<qint64> m_seekWhenSeekable;
+    // Where the reopened media was sent, until it says it is there; its earlier pictures do not
+    // count.
+    std::optional<qint64> m_goingTo;
+    // What the student asked for last.
     bool m_playRequested = true;
+    // The stream was reaching for the service at its last change.
+    bool m_wasReconnecting = false;
+    // The media loaded at least once: Try again reopens it in place.
     bool m_loadedOnce = false;
-    bool m_reconnecting = false;
-    bool m_reopening = false;
-    bool m_failed = false;
-    bool m_ended = false;
-    // A picture has arrived since the media was last opened.
-    bool m_framed = false;
-    // A probe was refused (or got no answer) during the current pause.
-    bool m_probeRefused = false;
     // What the last stateChanged said about waiting.
     bool m_waitingShown = false;
 };

@@ -8,7 +8,6 @@
 #include "core/helper/log_categories.h"
 
 #include <malloc.h>
-#include <atomic>
 
 #include <QDebug>
 #include <QFile>
@@ -23,16 +22,6 @@ namespace {
 
 // Read by the hook on GStreamer's threads; set once before any player exists.
 GTlsDatabase* s_database = nullptr;
-// Counted on GStreamer's streaming threads, read on the user-interface thread.
-std::atomic<quint64> s_bytesReceived{0};
-
-GstPadProbeReturn countBytes(GstPad*, GstPadProbeInfo* info, gpointer) {
-    if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info)) {
-        s_bytesReceived.fetch_add(gst_buffer_get_size(buffer), std::memory_order_relaxed);
-    }
-    return GST_PAD_PROBE_OK;
-}
-
 bool hasProperty(gpointer object, const char* name) {
     return g_object_class_find_property(G_OBJECT_GET_CLASS(object), name) != nullptr;
 }
@@ -45,6 +34,21 @@ void useSystemProxy(GObject* source) {
     g_object_set(source, "proxy", "", nullptr);
 }
 
+// What the player holds ahead of its position when it reads Orvane's lesson stream.
+constexpr quint64 kLoopbackRingBytes = quint64(4) * 1024 * 1024;
+
+// Whether `source` reads an address on this machine's loopback (the lesson stream's server).
+bool isLoopback(GObject* source) {
+    if (source == nullptr || !hasProperty(source, "location")) {
+        return false;
+    }
+    gchar* location = nullptr;
+    g_object_get(source, "location", &location, nullptr);
+    const bool loopback = location != nullptr && g_str_has_prefix(location, "http://127.0.0.1:");
+    g_free(location);
+    return loopback;
+}
+
 // Runs whenever a URI decoder has made the source element for an address.
 gboolean onSourceSetup(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
     if (count < 2) {
@@ -52,7 +56,12 @@ gboolean onSourceSetup(GSignalInvocationHint*, guint count, const GValue* values
     }
     auto* decoder = static_cast<GObject*>(g_value_get_object(&values[0]));
     auto* source = static_cast<GObject*>(g_value_get_object(&values[1]));
-    if (decoder != nullptr && hasProperty(decoder, "download")) {
+    if (decoder != nullptr && isLoopback(source) && hasProperty(decoder, "ring-buffer-max-size")) {
+        // Orvane's own lesson stream: its cache on disk is the read-ahead. Download buffering
+        // would pull the whole lesson through it at once, paused or not; a small ring still lets
+        // every container seek (pull mode) and keeps the player's own buffer bounded.
+        g_object_set(decoder, "ring-buffer-max-size", guint64(kLoopbackRingBytes), nullptr);
+    } else if (decoder != nullptr && hasProperty(decoder, "download")) {
         g_object_set(decoder, "download", TRUE, nullptr);
     }
     if (source != nullptr && s_database != nullptr && hasProperty(source, "tls-database")) {
@@ -60,12 +69,6 @@ gboolean onSourceSetup(GSignalInvocationHint*, guint count, const GValue* values
     }
     if (source != nullptr && hasProperty(source, "proxy")) {
         useSystemProxy(source);
-    }
-    if (source != nullptr && GST_IS_ELEMENT(source)) {
-        if (GstPad* out = gst_element_get_static_pad(GST_ELEMENT(source), "src")) {
-            gst_pad_add_probe(out, GST_PAD_PROBE_TYPE_BUFFER, countBytes, nullptr, nullptr);
-            gst_object_unref(out);
-        }
     }
     return TRUE;  // stay installed
 }
@@ -126,10 +129,6 @@ void MediaFacility::selectBackend() {
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) {
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
     }
-}
-
-quint64 MediaFacility::bytesReceived() {
-    return s_bytesReceived.load(std::memory_order_relaxed);
 }
 
 void MediaFacility::ready() {

@@ -16,7 +16,4 @@ public:
     static void selectBackend();
     // Loads GStreamer and installs the hook above; the first player calls it.
     static void ready();
-    // Bytes that the players' network sources have received so far, all players together. A
-    // stream whose count stands still while it should play has stalled.
-    static quint64 bytesReceived();
 };

@@ -5,12 +5,10 @@
 #include "core/media/mpris_player_adaptor.h"
 #include "core/media/mpris_root_adaptor.h"
 
-#include <QAudioOutput>
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDebug>
-#include <QMediaPlayer>
 #include <QWidget>
 
 namespace {
@@ -108,23 +106,19 @@ void MprisService::setPlayback(LessonPlayback* playback) {
     }
     if (m_playback) {
         disconnect(m_playback, nullptr, this, nullptr);
-        disconnect(m_playback->player(), nullptr, this, nullptr);
-        disconnect(m_playback->audioOutput(), nullptr, this, nullptr);
     }
     m_playback = playback;
     if (playback != nullptr) {
-        QMediaPlayer* player = playback->player();
         connect(playback, &LessonPlayback::stateChanged, this,
                 [this] { announcePlayer({QStringLiteral("PlaybackStatus")}); });
-        connect(player, &QMediaPlayer::playbackRateChanged, this,
+        connect(playback, &LessonPlayback::speedChanged, this,
                 [this] { announcePlayer({QStringLiteral("Rate")}); });
         connect(playback, &LessonPlayback::durationChanged, this,
                 [this] { announcePlayer({QStringLiteral("Metadata")}); });
-        connect(player, &QMediaPlayer::seekableChanged, this,
+        connect(playback, &LessonPlayback::seekableChanged, this,
                 [this] { announcePlayer({QStringLiteral("CanSeek")}); });
-        const auto volume = [this] { announcePlayer({QStringLiteral("Volume")}); };
-        connect(playback->audioOutput(), &QAudioOutput::volumeChanged, this, volume);
-        connect(playback->audioOutput(), &QAudioOutput::mutedChanged, this, volume);
+        connect(playback, &LessonPlayback::volumeChanged, this,
+                [this] { announcePlayer({QStringLiteral("Volume")}); });
         // A lesson that goes first leaves the controls with nothing to act on.
         connect(playback, &QObject::destroyed, this, [this] {
             announcePlayer({QStringLiteral("PlaybackStatus"), QStringLiteral("CanPlay"),
@@ -138,10 +132,6 @@ void MprisService::setPlayback(LessonPlayback* playback) {
 
 LessonPlayback* MprisService::playback() const {
     return m_playback;
-}
-
-QMediaPlayer* MprisService::player() const {
-    return m_playback ? m_playback->player() : nullptr;
 }
 
 bool MprisService::hasPlayer() const {
@@ -202,8 +192,7 @@ QString MprisService::playbackStatus() const {
     if (m_playback->isPlayRequested()) {
         return QStringLiteral("Playing");
     }
-    if (m_playback->hasEnded() ||
-        m_playback->player()->playbackState() == QMediaPlayer::StoppedState) {
+    if (m_playback->hasEnded() || m_playback->isStopped()) {
         return QStringLiteral("Stopped");
     }
     return QStringLiteral("Paused");
@@ -225,7 +214,7 @@ qlonglong MprisService::positionUs() const {
 }
 
 qreal MprisService::rate() const {
-    return m_playback ? m_playback->player()->playbackRate() : 1.0;
+    return m_playback ? m_playback->speed() : 1.0;
 }
 
 void MprisService::setRate(qreal rate) {
@@ -237,7 +226,7 @@ void MprisService::setRate(qreal rate) {
         m_playback->pause();
         return;
     }
-    m_playback->player()->setPlaybackRate(nearestRate(m_rates, rate));
+    m_playback->setSpeed(nearestRate(m_rates, rate));
 }
 
 qreal MprisService::minimumRate() const {
@@ -253,27 +242,19 @@ double MprisService::volume() const {
         return 1.0;
     }
     // What is heard: nothing while muted.
-    const QAudioOutput* audio = m_playback->audioOutput();
-    return audio->isMuted() ? 0.0 : audio->volume();
+    return m_playback->heardVolume();
 }
 
 void MprisService::setVolume(double volume) {
     if (!m_playback) {
         return;
     }
-    QAudioOutput* audio = m_playback->audioOutput();
-    // Silence mutes and keeps the level, so that unmuting gives the sound back; any other volume
-    // is heard at once, unmuting as the volume slider does.
-    if (volume <= 0) {
-        audio->setMuted(true);
-        return;
-    }
-    audio->setVolume(static_cast<float>(qMin(volume, 1.0)));
-    audio->setMuted(false);
+    // The player's own rule, the same as the volume slider's and the keys'.
+    m_playback->setVolume(static_cast<float>(qMin(volume, 1.0)));
 }
 
 bool MprisService::canSeek() const {
-    return m_playback && m_playback->player()->isSeekable();
+    return m_playback && m_playback->isSeekable();
 }
 
 void MprisService::play() {
@@ -296,9 +277,7 @@ void MprisService::playPause() {
 
 void MprisService::stop() {
     if (m_playback) {
-        // Not wanted any more, then back to the start.
-        m_playback->pause();
-        m_playback->player()->stop();
+        m_playback->stop();
     }
 }
 

@@ -9,7 +9,6 @@
 #include <QVariantMap>
 
 class LessonPlayback;
-class QMediaPlayer;
 class QWidget;
 
 // Offers one lesson's player to the desktop's media controls and to the keyboard's media keys
@@ -82,7 +81,6 @@ private:
     void announce(const QString& interface, const QVariantMap& changed);
     void announcePlayer(const QStringList& properties);
     void seekTo(qint64 positionMs);
-    QMediaPlayer* player() const;
 
     QDBusConnection m_bus;
     QString m_title;

@@ -44,7 +44,7 @@ private Q_SLOTS:
         QFETCH(int, expected);
         FakeDesktop desktop(services);
         QVERIFY(m_video->openPlaying(QSize(1280, 720)));
-        QMediaPlayer* player = m_video->player();
+        const PlayerBackend* player = m_video->player();
 
         QTRY_COMPARE(desktop.held(), 1);
         QTest::qWait(200);
@@ -57,20 +57,20 @@ private Q_SLOTS:
             QCOMPARE(first.applicationOrWindow, QStringLiteral("Orvane"));
         }
 
-        player->pause();
+        m_video->panel()->playback()->pause();
         QTRY_COMPARE(desktop.held(), 0);
         QCOMPARE(desktop.released(), 1);
 
-        player->play();
+        m_video->panel()->playback()->play();
         QTRY_COMPARE(desktop.held(), 1);
         QCOMPARE(desktop.inhibitions().size(), 2);
 
         // The end of the media gives it back. (Played to the end: the video is 6 s long.)
-        QTRY_COMPARE_WITH_TIMEOUT(player->mediaStatus(), QMediaPlayer::EndOfMedia, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->status(), PlayerBackend::Status::EndOfMedia, 10000);
         QTRY_COMPARE(desktop.held(), 0);
 
         // So does closing the screen while the video plays.
-        player->play();
+        m_video->panel()->playback()->play();
         QTRY_COMPARE(desktop.held(), 1);
         m_video->close();
         QTRY_COMPARE(desktop.held(), 0);
@@ -99,13 +99,13 @@ private Q_SLOTS:
         FakeDesktop desktop(0);
         LogCapture log;
         QVERIFY(m_video->openPlaying(QSize(1280, 720)));
-        QMediaPlayer* player = m_video->player();
-        player->pause();
-        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
-        player->play();
+        const PlayerBackend* player = m_video->player();
+        m_video->panel()->playback()->pause();
+        QTRY_COMPARE(player->state(), PlayerBackend::State::Paused);
+        m_video->panel()->playback()->play();
         const qint64 before = player->position();
         QTRY_VERIFY(player->position() > before + 300);
-        QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        QCOMPARE(player->state(), PlayerBackend::State::Playing);
         QVERIFY(!m_video->panel()->playback()->hasFailed());
         int lines = 0;
         for (const QString& line : log.lines()) {

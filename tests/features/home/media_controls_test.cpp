@@ -4,7 +4,6 @@
 #include "support/test_state.h"
 #include "support/wait_until.h"
 
-#include <QAudioOutput>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -78,13 +77,13 @@ private Q_SLOTS:
 
     void playPauseTogglesAndEveryChangeIsAnnounced() {
         QVERIFY(m_video->openPlaying(QSize(1280, 720)));
-        QMediaPlayer* player = m_video->player();
+        const PlayerBackend* player = m_video->player();
         QCOMPARE(get(kPlayer, QStringLiteral("PlaybackStatus")).toString(),
                  QStringLiteral("Playing"));
 
         m_changes.clear();
         QVERIFY(callPlayer(QStringLiteral("PlayPause")));
-        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        QTRY_COMPARE(player->state(), PlayerBackend::State::Paused);
         QCOMPARE(get(kPlayer, QStringLiteral("PlaybackStatus")).toString(),
                  QStringLiteral("Paused"));
         QTRY_VERIFY(announced(QStringLiteral("PlaybackStatus"), QStringLiteral("Paused")));
@@ -93,27 +92,27 @@ private Q_SLOTS:
         QCOMPARE(announcements(QStringLiteral("PlaybackStatus")), 1);
 
         QVERIFY(callPlayer(QStringLiteral("PlayPause")));
-        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        QTRY_COMPARE(player->state(), PlayerBackend::State::Playing);
         QTRY_VERIFY(announced(QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")));
 
         QVERIFY(callPlayer(QStringLiteral("Pause")));
-        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        QTRY_COMPARE(player->state(), PlayerBackend::State::Paused);
         QVERIFY(callPlayer(QStringLiteral("Play")));
-        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        QTRY_COMPARE(player->state(), PlayerBackend::State::Playing);
 
         // A rate from outside the speed menu becomes the nearest one it offers.
         QVERIFY(setPlayerProperty(QStringLiteral("Rate"), 1.4));
-        QTRY_COMPARE(player->playbackRate(), 1.5);
+        QTRY_COMPARE(player->rate(), 1.5);
         QTRY_VERIFY(announced(QStringLiteral("Rate"), 1.5));
         QCOMPARE(get(kPlayer, QStringLiteral("Rate")).toDouble(), 1.5);
     }
 
     void metadataNamesTheLessonAndSetPositionSeeks() {
         QVERIFY(m_video->openPlaying(QSize(1280, 720)));
-        QMediaPlayer* player = m_video->player();
+        const PlayerBackend* player = m_video->player();
         // Paused at once, so that only seeks move the position, however slow the machine.
-        player->pause();
-        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        m_video->panel()->playback()->pause();
+        QTRY_COMPARE(player->state(), PlayerBackend::State::Paused);
         QTRY_VERIFY(player->duration() > 5000);
         const QVariantMap metadata =
             qdbus_cast<QVariantMap>(get(kPlayer, QStringLiteral("Metadata")));
@@ -153,7 +152,7 @@ private Q_SLOTS:
     // mutes and keeps the level for unmuting.
     void volumeFollowsMute() {
         QVERIFY(m_video->openPlaying(QSize(1280, 720)));
-        QAudioOutput* audio = m_video->panel()->playback()->audioOutput();
+        LessonPlayback* audio = m_video->panel()->playback();
         audio->setVolume(0.5F);
         QCOMPARE(get(kPlayer, QStringLiteral("Volume")).toDouble(), 0.5);
 

@@ -115,8 +115,8 @@ private Q_SLOTS:
 
         QMenu* menu = bar.speedMenu();
         QCOMPARE(menu->layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
-        playback.player()->setPlaybackRate(1.5);
-        QTRY_COMPARE(playback.player()->playbackRate(), 1.5);
+        playback.setSpeed(1.5);
+        QTRY_COMPARE(playback.speed(), 1.5);
         int marked = 0;
         for (QAction* action : menu->actions()) {
             const bool isCurrent = qFuzzyCompare(action->data().toReal(), 1.5);
@@ -127,6 +127,55 @@ private Q_SLOTS:
         QCOMPARE(marked, 1);
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         TestState::reset();
+    }
+    // One volume rule for every door (the arrow keys' steps, the slider, the media controls'
+    // volume): a volume above 0 is heard, so a muted lesson is unmuted; 0 mutes and keeps the
+    // level for unmuting; a step down from a muted lesson stays silent. The slider and the mute
+    // button show what is heard.
+    void everyVolumeControlFollowsOneRule_data() {
+        QTest::addColumn<float>("level");
+        QTest::addColumn<bool>("muted");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<float>("value");
+        QTest::addColumn<float>("expectedLevel");
+        QTest::addColumn<bool>("expectedMuted");
+        QTest::newRow("step up") << 0.5F << false << "step" << 0.1F << 0.6F << false;
+        QTest::newRow("step up from muted") << 0.5F << true << "step" << 0.1F << 0.6F << false;
+        QTest::newRow("step down from muted") << 0.5F << true << "step" << -0.1F << 0.5F << true;
+        QTest::newRow("step down to silence") << 0.1F << false << "step" << -0.1F << 0.1F << true;
+        QTest::newRow("slider up from muted") << 0.5F << true << "slider" << 0.3F << 0.3F << false;
+        QTest::newRow("slider to 0") << 0.5F << false << "slider" << 0.0F << 0.5F << true;
+        QTest::newRow("set 0") << 0.75F << false << "set" << 0.0F << 0.75F << true;
+        QTest::newRow("set while muted") << 0.5F << true << "set" << 0.25F << 0.25F << false;
+        QTest::newRow("set above the top") << 0.5F << false << "set" << 1.5F << 1.0F << false;
+        QTest::newRow("unmute") << 0.5F << true << "mute" << 0.0F << 0.5F << false;
+    }
+    void everyVolumeControlFollowsOneRule() {
+        QFETCH(float, level);
+        QFETCH(bool, muted);
+        QFETCH(QString, action);
+        QFETCH(float, value);
+        QFETCH(float, expectedLevel);
+        QFETCH(bool, expectedMuted);
+        LessonPlayback playback{QString()};
+        VideoControlBar bar(&playback);
+        playback.setVolume(level);
+        playback.setMuted(muted);
+        const QString muteName = bar.muteButton()->accessibleName();
+
+        if (action == QStringLiteral("step")) {
+            playback.changeVolume(value);
+        } else if (action == QStringLiteral("slider")) {
+            bar.volumeSlider()->setValue(qRound(value * 100));
+        } else if (action == QStringLiteral("set")) {
+            playback.setVolume(value);
+        } else {
+            playback.toggleMute();
+        }
+        QCOMPARE(qRound(playback.volume() * 100), qRound(expectedLevel * 100));
+        QCOMPARE(playback.isMuted(), expectedMuted);
+        QCOMPARE(bar.volumeSlider()->value(), expectedMuted ? 0 : qRound(expectedLevel * 100));
+        QCOMPARE(bar.muteButton()->accessibleName() != muteName, muted != expectedMuted);
     }
 };
 

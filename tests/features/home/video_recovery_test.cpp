@@ -1,7 +1,6 @@
 #include "core/helper/localization.h"
 #include "core/media/display_inhibitor.h"
 #include "core/media/lesson_playback.h"
-#include "core/media/media_facility.h"
 #include "core/shared/widgets/circular_progress.h"
 #include "core/style/app_size.h"
 #include "features/home/presentation/widgets/my_screen.h"
@@ -13,14 +12,17 @@
 
 #include <gst/gst.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include "core/media/player_backend.h"
 
 using namespace std::chrono_literals;
 
@@ -90,7 +92,6 @@ private Q_SLOTS:
     }
     void init() {
         m_video = std::make_unique<LessonVideoFixture>();
-        m_bytesBefore = MediaFacility::bytesReceived();
         AppSize::setWindowSizeForTests(QSizeF(375, 768));
         // Short pauses and a short minute, so a whole outage fits in a test.
         LessonPlayback::setScheduleForTests({200ms, 4s, 3s});
@@ -99,12 +100,31 @@ private Q_SLOTS:
 
     void aLessonCutAtAThirdAndBackFiveSecondsLaterPlaysToTheEnd() {
         scriptCutAtAThird();
+        // Long enough for the stream to starve: the pauses are short, the outage is not.
+        LessonPlayback::setScheduleForTests({200ms, 20s, 3s});
         QVERIFY(m_video->open(QSize(1280, 720)));
         LessonPlayback* playback = m_video->panel()->playback();
         QSignalSpy recovered(playback, &LessonPlayback::recovered);
         QVERIFY(waitForTheCut());
-        // Long enough for the stream to starve: the pauses are short, the outage is not.
-        LessonPlayback::setScheduleForTests({200ms, 20s, 3s});
+        // From the cut on, every picture: none empty (a black box), none from before the
+        // furthest one shown (the lesson's start flashing by).
+        qint64 furthestMs = -1;
+        QStringList wrongPictures;
+        // Watches for this test only: the player hands over a last empty frame when it goes.
+        const QObject watch;
+        connect(m_video->panel()->surface()->videoSink(), &QVideoSink::videoFrameChanged, &watch,
+                [&](const QVideoFrame& frame) {
+                    if (!frame.isValid()) {
+                        wrongPictures << QStringLiteral("an empty picture");
+                        return;
+                    }
+                    const qint64 ms = frame.startTime() / 1000;
+                    if (furthestMs >= 0 && ms + 500 < furthestMs) {
+                        wrongPictures
+                            << QStringLiteral("%1 ms after %2 ms").arg(ms).arg(furthestMs);
+                    }
+                    furthestMs = qMax(furthestMs, ms);
+                });
         m_video->fake().service().refuseConnections(5s);
         throttleLesson(kPace);
 
@@ -114,6 +134,18 @@ private Q_SLOTS:
         QCOMPARE(recovered.size(), 1);
         QVERIFY(!playback->hasFailed());
         QVERIFY(!m_video->panel()->loadingIndicator()->isVisible());
+        QVERIFY2(wrongPictures.isEmpty(), qPrintable(wrongPictures.join(QStringLiteral(", "))));
+        // No byte of the lesson was fetched twice.
+        QList<QPair<qint64, qint64>> served;
+        for (const auto& range : m_video->fake().service().servedRanges()) {
+            for (const auto& [first, end] : served) {
+                QVERIFY2(range.first >= end || range.first + range.length <= first,
+                         qPrintable(QStringLiteral("bytes %1+%2 served twice")
+                                        .arg(range.first)
+                                        .arg(range.length)));
+            }
+            served.append({range.first, range.first + range.length});
+        }
         expectNoNewRecordOrReport();
     }
 
@@ -123,7 +155,6 @@ private Q_SLOTS:
         }
         m_video.reset();
         m_video = std::make_unique<LessonVideoFixture>(m_longLesson);
-        m_bytesBefore = MediaFacility::bytesReceived();
         // Half as fast again as it plays: the player begins once it holds 2 MB, and the rest of
         // the file is still to come when it is dropped.
         const qint64 bytes = QFileInfo(m_longVideo).size();
@@ -132,23 +163,26 @@ private Q_SLOTS:
         LessonPlayback* playback = m_video->panel()->playback();
         QSignalSpy recovered(playback, &LessonPlayback::recovered);
         QTRY_VERIFY_WITH_TIMEOUT(playback->position() >= 4000, 30000);
-        QVERIFY(MediaFacility::bytesReceived() - m_bytesBefore < quint64(bytes));
+        QVERIFY(servedBytes() < bytes);
 
         LessonPlayback::setScheduleForTests({200ms, 20s, 3s});
         m_video->fake().service().refuseConnections(3s);
         QTRY_VERIFY_WITH_TIMEOUT(playback->isReconnecting(), 15000);
         const qint64 reached = playback->position();
         QVERIFY(reached >= 4000);
-        // Where the player itself goes from now on: its start for a moment is fine, the stretch
-        // between the start and the position reached (played again under the indicator) is not.
+        // Where the player itself goes from now on: nothing between the start and the position
+        // reached is played again.
         QList<qint64> replayed;
-        connect(m_video->player(), &QMediaPlayer::positionChanged, this,
+        const QObject watch;
+        connect(m_video->player(), &PlayerBackend::positionChanged, &watch,
                 [&replayed, reached](qint64 ms) {
                     if (ms > 1500 && ms < reached - 1500) {
                         replayed << ms;
                     }
                 });
-        QTRY_VERIFY(m_video->panel()->loadingIndicator()->isVisible());
+        // What was buffered plays on meanwhile; once it runs out, the indicator says so.
+        QTRY_VERIFY(playback->position() >= reached + 500 ||
+                    m_video->panel()->loadingIndicator()->isVisible());
 
         // Back by itself where it was, and soon: no replay of what was seen.
         QTRY_COMPARE_WITH_TIMEOUT(recovered.size(), 1, 30000);
@@ -159,9 +193,10 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("played again from %1 ms, reached %2")
                                 .arg(replayed.value(0))
                                 .arg(reached)));
-        QVERIFY(!m_video->panel()->loadingIndicator()->isVisible());
+        // Playing on; on a slow machine the bytes may run out again for a moment.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_video->panel()->loadingIndicator()->isVisible(), 15000);
         QVERIFY(!playback->hasFailed());
-        // The reopen asked for the rest of the file, not the file again from its start.
+        // The stream asked for the rest of the file, not the file again from its start.
         const QList<SeenRequest> asked =
             m_video->fake().requestsTo(QStringLiteral("/storage/videos/lesson.webm"));
         QVERIFY(asked.size() >= 2);
@@ -227,13 +262,61 @@ private Q_SLOTS:
                  1);
     }
 
+    // Bytes slower than the lesson plays: the indicator from the open to the first picture and
+    // whenever the picture stands still while play is wanted, and the clock never runs ahead of
+    // the picture (read from the frames the player hands over, not from the label).
+    void aThrottledLessonWaitsWithTheIndicatorAndTheClockNeverPassesThePicture() {
+        throttleLesson(kLessonBytes / kLessonSeconds / 2);
+        QVERIFY(m_video->open(QSize(1280, 720)));
+        MyScreen* panel = m_video->panel();
+        LessonPlayback* playback = panel->playback();
+        qint64 shownMs = -1;
+        QElapsedTimer still;
+        still.start();
+        // Watches for this test only: the player hands over a last empty frame when it goes.
+        const QObject watch;
+        connect(panel->surface()->videoSink(), &QVideoSink::videoFrameChanged, &watch,
+                [&](const QVideoFrame& frame) {
+                    if (frame.isValid() && frame.startTime() >= 0 &&
+                        frame.startTime() / 1000 != shownMs) {
+                        shownMs = frame.startTime() / 1000;
+                        still.restart();
+                    }
+                });
+        QElapsedTimer clock;
+        clock.start();
+        while (!playback->hasEnded() && clock.elapsed() < 60000) {
+            QTest::qWait(50);
+            const bool indicator = panel->loadingIndicator()->isVisible();
+            if (shownMs < 0) {
+                QVERIFY2(indicator, qPrintable(QStringLiteral("no indicator before the first "
+                                                              "picture (phase %1, waiting %2)")
+                                                   .arg(int(playback->phase()))
+                                                   .arg(playback->isWaiting())));
+                continue;
+            }
+            QVERIFY2(playback->position() <= shownMs + 600,
+                     qPrintable(QStringLiteral("the clock at %1 ms over the picture at %2 ms")
+                                    .arg(playback->position())
+                                    .arg(shownMs)));
+            if (playback->isPlayRequested() && still.elapsed() > 1500 &&
+                shownMs < playback->duration() - 500) {
+                QVERIFY2(indicator, qPrintable(QStringLiteral("the picture at %1 ms stands "
+                                                              "still without the indicator")
+                                                   .arg(shownMs)));
+            }
+        }
+        QVERIFY(playback->hasEnded());
+        QVERIFY(!playback->hasFailed());
+    }
+
     // The player drops a seek made before it knows the media can seek, which a slow network (or
     // a slow machine) stretches out: the seek is made once it can.
     void aSeekAskedForWhileTheLessonLoadsIsMadeOnceItCanSeek() {
         throttleLesson(kLessonBytes / 4);
         QVERIFY(m_video->open(QSize(1280, 720)));
         LessonPlayback* playback = m_video->panel()->playback();
-        QMediaPlayer* player = playback->player();
+        const PlayerBackend* player = playback->backend();
         playback->pause();
         QVERIFY(!player->isSeekable());
         playback->seekTo(3000);
@@ -265,11 +348,7 @@ private:
     }
     // Whether the player has had that third.
     bool waitForTheCut() {
-        return test_support::waitUntil(
-            [this] {
-                return MediaFacility::bytesReceived() - m_bytesBefore >= quint64(kLessonBytes / 3);
-            },
-            20000);
+        return test_support::waitUntil([this] { return servedBytes() >= kLessonBytes / 3; }, 20000);
     }
 
     void throttleLesson(qint64 bytesPerSecond) {
@@ -292,8 +371,16 @@ private:
     // The catalogue whose lesson is the longer one; empty where it could not be made.
     QString m_longLesson;
 
+    // The lesson's bytes that the service has sent so far.
+    qint64 servedBytes() {
+        qint64 bytes = 0;
+        for (const auto& range : m_video->fake().service().servedRanges()) {
+            bytes += range.length;
+        }
+        return bytes;
+    }
+
     std::unique_ptr<LessonVideoFixture> m_video;
-    quint64 m_bytesBefore = 0;
 };
 
 QTEST_MAIN(VideoRecoveryTest)

@@ -17,11 +17,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include "core/media/player_backend.h"
 
 #define QJ(text) TestState::json(text)
 
@@ -218,7 +218,7 @@ private Q_SLOTS:
     void closingReleasesThePlayerAndSilencesLateCallbacks() {
         openInNavigator(lesson(), QSize(1280, 720));
         QPointer<MyScreen> panel = m_screen->playerPanel();
-        QPointer<QMediaPlayer> player = panel->playback()->player();
+        QPointer<const PlayerBackend> player = panel->playback()->backend();
         QPointer<HomeCubit> cubit = m_screen->cubit();
         hover(5);
         hover(300);  // a countdown is pending
@@ -249,8 +249,8 @@ private Q_SLOTS:
         QTest::mouseClick(error, Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(qobject_cast<CircularProgress*>(m_screen->boxContent()) != nullptr);
         QTRY_VERIFY(m_screen->playerPanel() != nullptr);
-        QCOMPARE(m_screen->playerPanel()->url(), path);
-        QCOMPARE(m_screen->playerPanel()->playback()->player()->source(), QUrl(path));
+        // The address as the record gives it, nothing joined to it, fetched by the stream.
+        QTRY_VERIFY(!m_fake->requestsTo(QStringLiteral("/storage/videos/lesson.webm")).isEmpty());
         QCOMPARE(m_fake->requestsTo(QStringLiteral("/api/v1/materials/lesson/video/1001")).size(),
                  2);
     }
@@ -259,8 +259,7 @@ private Q_SLOTS:
         open(lesson(), QSize(800, 800));
         QTRY_VERIFY(m_screen->playerPanel() != nullptr);
         MyScreen* panel = m_screen->playerPanel();
-        QCOMPARE(panel->url(), QString());
-        QVERIFY(panel->playback()->player() != nullptr);
+        QVERIFY(panel->playback()->backend()->source().isEmpty());
         QVERIFY(panel->playback()->hasFailed());
         QVERIFY(panel->findChild<QLabel*>(QStringLiteral("videoFailed"))->isVisible());
     }

@@ -3,6 +3,7 @@
 #include "core/helper/app_navigator.h"
 #include "core/helper/json_fields.h"
 #include "core/helper/localization.h"
+#include "core/media/lesson_playback.h"
 #include "core/media/mpris_service.h"
 #include "core/shared/widgets/circular_progress.h"
 #include "core/shared/widgets/custom_error.h"
@@ -11,7 +12,6 @@
 #include "features/home/presentation/controllers/home_cubit.h"
 #include "features/home/presentation/widgets/my_screen.h"
 #include "features/home/presentation/widgets/video_app_bar.h"
-#include "features/home/presentation/widgets/video_control_bar.h"
 #include "features/repositories.h"
 
 #include <QApplication>
@@ -23,7 +23,6 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWindow>
-#include <iterator>
 
 WindowsVideoScreen::WindowsVideoScreen(LessonModel lesson, QWidget* parent)
     : QWidget(parent),
@@ -136,10 +135,9 @@ void WindowsVideoScreen::firstDrawing() {
     m_cubit = makeHolder<HomeCubit>(Repositories::home());
     m_cubit->provideTo(this);
     connect(m_cubit.get(), &HomeCubit::stateEmitted, this, &WindowsVideoScreen::drawState);
-    m_mediaControls = new MprisService(
-        m_lesson.name.value_or(QString()), JsonFields::decimalText(m_lesson.id),
-        QList<qreal>(std::begin(VideoControlBar::kSpeeds), std::end(VideoControlBar::kSpeeds)),
-        this, this);
+    m_mediaControls =
+        new MprisService(m_lesson.name.value_or(QString()), JsonFields::decimalText(m_lesson.id),
+                         LessonPlayback::speeds(), this, this);
     fetchVideo();
 }
 
@@ -169,7 +167,8 @@ void WindowsVideoScreen::drawState() {
         m_content = nullptr;
         old->hide();
         if (qobject_cast<MyScreen*>(old) != nullptr) {
-            delete old;  // the sound stops now
+            releasePlayer();
+            delete old;
         } else {
             old->deleteLater();  // it may be the sender of the reload being handled
         }
@@ -205,9 +204,9 @@ void WindowsVideoScreen::drawState() {
             if (m_cubit->video().has_value()) {
                 path = m_cubit->video()->path.value_or(QString());
             }
-            auto* panel = new MyScreen(path, m_box);
-            m_mediaControls->setPlayback(panel->playback());
-            m_content = panel;
+            m_playback = std::make_unique<LessonPlayback>(path);
+            m_content = new MyScreen(m_playback.get(), m_box);
+            m_mediaControls->setPlayback(m_playback.get());
             break;
         }
         case BoxKind::Empty:
@@ -456,11 +455,17 @@ void WindowsVideoScreen::closeScreen(bool releasePanelNow) {
     // The desktop's media controls let go of the lesson at once.
     delete m_mediaControls;
     m_mediaControls = nullptr;
-    if (releasePanelNow) {
-        if (MyScreen* panel = playerPanel()) {
-            panel->leaveFullScreen();
-            m_content = nullptr;
-            delete panel;
-        }
+    if (MyScreen* panel = playerPanel(); panel != nullptr && releasePanelNow) {
+        panel->leaveFullScreen();
     }
+    releasePlayer();
+    if (MyScreen* panel = playerPanel(); panel != nullptr && releasePanelNow) {
+        m_content = nullptr;
+        delete panel;
+    }
+}
+
+void WindowsVideoScreen::releasePlayer() {
+    // The sound stops now, before the surface it draws on goes.
+    m_playback.reset();
 }

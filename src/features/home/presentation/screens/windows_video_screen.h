@@ -8,6 +8,7 @@
 
 class CircularProgress;
 class HomeCubit;
+class LessonPlayback;
 class MprisService;
 class MyScreen;
 class Navigator;
@@ -47,6 +48,9 @@ public:
     // What the box shows now; null before the first drawing.
     QWidget* boxContent() const { return m_content; }
     MyScreen* playerPanel() const;
+    // The lesson's playback, which the panel draws; null until the video record has come and
+    // once closed.
+    LessonPlayback* playback() const { return m_playback.get(); }
     VideoAppBar* appBar() const { return m_appBar; }
     bool isAppBarVisible() const { return m_isAppBarVisible; }
     bool isHideCountdownActive() const;
@@ -89,6 +93,8 @@ private:
     void placeAppBar();
     void slideFinished();
 
+    // Frees the playback: the sound stops at once.
+    void releasePlayer();
     // The screen left the navigator's stack (or is being destroyed): stop every timer and
     // animation, close the holder and release the player.
     void closeScreen(bool releasePanelNow);
@@ -97,6 +103,9 @@ private:
     std::shared_ptr<HomeCubit> m_cubit;
     QWidget* m_box;
     QPointer<QWidget> m_content;
+    // Goes before the panel that draws it (it is declared after the box, so it is also destroyed
+    // before the widgets).
+    std::unique_ptr<LessonPlayback> m_playback;
     BoxKind m_boxKind = BoxKind::Empty;
     VideoAppBar* m_appBar;
     QVariantAnimation* m_appBarAnimController;

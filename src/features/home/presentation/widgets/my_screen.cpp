@@ -37,10 +37,9 @@ const int kIndicatorSide = 48;
 
 }  // namespace
 
-MyScreen::MyScreen(QString url, QWidget* parent)
+MyScreen::MyScreen(LessonPlayback* playback, QWidget* parent)
     : QWidget(parent),
-      m_url(std::move(url)),
-      m_playback(new LessonPlayback(m_url, this)),
+      m_playback(playback),
       m_surface(new VideoSurface(this)),
       m_subtitle(new QLabel(this)),
       m_loading(new CircularProgress(kIndicatorSide, Qt::white, this)),
@@ -130,9 +129,9 @@ MyScreen::MyScreen(QString url, QWidget* parent)
     connect(m_surface->videoSink(), &QVideoSink::subtitleTextChanged, this,
             &MyScreen::showSubtitle);
     connect(m_playback, &LessonPlayback::stateChanged, this, &MyScreen::showState);
-    connect(m_playback->player(), &QMediaPlayer::playbackStateChanged, this, [this] {
+    connect(m_playback, &LessonPlayback::playingChanged, this, [this] {
         showControls();
-        if (isPlaying()) {
+        if (m_playback->isPlaying()) {
             restartControlsCountdown();
         } else {
             m_controlsTimer->stop();
@@ -142,18 +141,9 @@ MyScreen::MyScreen(QString url, QWidget* parent)
     layOut();
 }
 
-MyScreen::~MyScreen() {
-    // The window is left alone here: it may be half destroyed already. Whoever closes the panel
-    // calls leaveFullScreen() first.
-    // The sound stops now, before the surface it draws on goes.
-    delete m_playback;
-    m_playback = nullptr;
-}
-
-bool MyScreen::isPlaying() const {
-    return m_playback->player()->playbackState() == QMediaPlayer::PlayingState &&
-           !m_playback->hasFailed();
-}
+// The window is left alone here: it may be half destroyed already. Whoever closes the panel
+// calls leaveFullScreen() first.
+MyScreen::~MyScreen() = default;
 
 void MyScreen::setControlsHideDelay(int ms) {
     m_controlsTimer->setInterval(ms);
@@ -186,7 +176,7 @@ bool MyScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_watchedWindow &&
         (event->type() == QEvent::Hide ||
          (event->type() == QEvent::WindowStateChange && m_watchedWindow->isMinimized())) &&
-        m_playback->isPlayRequested()) {
+        m_playback && m_playback->isPlayRequested()) {
         m_playback->pause();
     }
     return QWidget::eventFilter(watched, event);
@@ -219,6 +209,9 @@ void MyScreen::showSubtitle(const QString& text) {
 }
 
 void MyScreen::showState() {
+    if (!m_playback) {
+        return;
+    }
     const bool failed = m_playback->hasFailed();
     m_loading->setVisible(m_playback->isWaiting());
     if (m_loading->isVisible()) {
@@ -253,13 +246,13 @@ void MyScreen::showControls() {
 }
 
 void MyScreen::restartControlsCountdown() {
-    if (isPlaying()) {
+    if (m_playback && m_playback->isPlaying()) {
         m_controlsTimer->start();
     }
 }
 
 void MyScreen::hideControlsIfIdle() {
-    if (!isPlaying()) {
+    if (!m_playback || !m_playback->isPlaying()) {
         return;
     }
     // Not while the learner is using them: pointing at them, in the speed menu, or with the
@@ -313,7 +306,8 @@ bool MyScreen::revealControls(bool forward) {
 }
 
 bool MyScreen::handleKey(QKeyEvent* event) {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+    if (!m_playback ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         return false;
     }
     switch (event->key()) {

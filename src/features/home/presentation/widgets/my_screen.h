@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/media/lesson_playback.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class CircularProgress;
-class LessonPlayback;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
@@ -13,13 +14,12 @@ class QTimer;
 class VideoControlBar;
 class VideoSurface;
 
-// The player panel: draws the playback of one media address, given unchanged, played from the
-// start as soon as it is loaded. It owns one playback object (the player, its reconnection and
-// the display-awake hold) for its whole life, bound to one video surface; destroying the panel
-// stops the sound at once and frees the media. Laid out left to right in every language.
+// The player panel: draws one lesson's playback, which the video screen owns and which plays
+// from the start as soon as it is loaded. It binds the playback to its video surface and forwards
+// the student's keys, clicks and taps to it. Laid out left to right in every language.
 //
 // Over the picture: subtitles when the media has them, a loading indicator while the media loads,
-// buffers or reconnects, a "cannot play" notice with a Try again button when it has failed, and
+// waits for its bytes, a "cannot play" notice with a Try again button when it has failed, and
 // the control bar, which hides after a few seconds without pointer movement while the video plays.
 //
 // By keyboard: Tab reaches the seek bar and then the control bar's buttons, left to right in
@@ -32,7 +32,7 @@ class MyScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MyScreen(QString url, QWidget* parent = nullptr);
+    explicit MyScreen(LessonPlayback* playback, QWidget* parent = nullptr);
     ~MyScreen() override;
 
     static constexpr int kControlsHideMs = 3000;
@@ -41,7 +41,6 @@ public:
     static constexpr qint64 kSeekStepMs = 5000;
     static constexpr float kVolumeStep = 0.1F;
 
-    QString url() const { return m_url; }
     LessonPlayback* playback() const { return m_playback; }
     VideoSurface* surface() const { return m_surface; }
     VideoControlBar* controlBar() const { return m_controls; }
@@ -78,10 +77,9 @@ private:
     void showState();
     void showSubtitle(const QString& text);
     void watchWindow();
-    bool isPlaying() const;
 
-    QString m_url;
-    LessonPlayback* m_playback;
+    // The screen's; it goes before the panel.
+    QPointer<LessonPlayback> m_playback;
     VideoSurface* m_surface;
     QLabel* m_subtitle;
     CircularProgress* m_loading;

@@ -7,11 +7,9 @@
 #include "features/home/presentation/widgets/video_seek_bar.h"
 
 #include <QActionGroup>
-#include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QMediaPlayer>
 #include <QMenu>
 #include <QPainter>
 #include <QSlider>
@@ -94,13 +92,12 @@ VideoControlBar::VideoControlBar(LessonPlayback* playback, QWidget* parent)
     m_speedMenu->setLayoutDirection(Localization::isRightToLeft() ? Qt::RightToLeft
                                                                   : Qt::LeftToRight);
     auto* speeds = new QActionGroup(m_speedMenu);
-    for (const qreal speed : kSpeeds) {
+    for (const qreal speed : LessonPlayback::kSpeeds) {
         QAction* action = m_speedMenu->addAction(speedText(speed));
         action->setCheckable(true);
         action->setData(speed);
         speeds->addAction(action);
-        connect(action, &QAction::triggered, this,
-                [this, speed] { m_playback->player()->setPlaybackRate(speed); });
+        connect(action, &QAction::triggered, this, [this, speed] { m_playback->setSpeed(speed); });
     }
 
     auto* row = new QHBoxLayout;
@@ -123,27 +120,20 @@ VideoControlBar::VideoControlBar(LessonPlayback* playback, QWidget* parent)
     column->addWidget(m_seek);
     column->addLayout(row);
 
-    QAudioOutput* audio = m_playback->audioOutput();
     connect(m_seek, &VideoSeekBar::seekRequested, m_playback, &LessonPlayback::seekTo);
     connect(m_previous, &QToolButton::clicked, this, [this] { m_playback->seekTo(0); });
     connect(m_play, &QToolButton::clicked, m_playback, &LessonPlayback::togglePlayPause);
     connect(m_mute, &QToolButton::clicked, m_playback, &LessonPlayback::toggleMute);
-    connect(m_volume, &QSlider::valueChanged, this, [audio](int value) {
-        audio->setVolume(static_cast<float>(value) / 100.0F);
-        if (value > 0 && audio->isMuted()) {
-            audio->setMuted(false);
-        }
-    });
+    connect(m_volume, &QSlider::valueChanged, this,
+            [this](int value) { m_playback->setVolume(static_cast<float>(value) / 100.0F); });
     connect(m_fullScreen, &QToolButton::clicked, this, &VideoControlBar::fullScreenToggled);
 
     connect(m_playback, &LessonPlayback::stateChanged, this, &VideoControlBar::showPlaybackState);
     connect(m_playback, &LessonPlayback::positionChanged, this, &VideoControlBar::showTime);
     connect(m_playback, &LessonPlayback::durationChanged, this, &VideoControlBar::showTime);
     connect(m_playback, &LessonPlayback::bufferedChanged, this, &VideoControlBar::showBuffered);
-    connect(m_playback->player(), &QMediaPlayer::playbackRateChanged, this,
-            &VideoControlBar::showSpeed);
-    connect(audio, &QAudioOutput::volumeChanged, this, &VideoControlBar::showVolume);
-    connect(audio, &QAudioOutput::mutedChanged, this, &VideoControlBar::showVolume);
+    connect(m_playback, &LessonPlayback::speedChanged, this, &VideoControlBar::showSpeed);
+    connect(m_playback, &LessonPlayback::volumeChanged, this, &VideoControlBar::showVolume);
 
     showPlaybackState();
     showVolume();
@@ -205,20 +195,19 @@ void VideoControlBar::resizeEvent(QResizeEvent* event) {
 }
 
 void VideoControlBar::showVolume() {
-    const QAudioOutput* audio = m_playback->audioOutput();
-    const bool muted = audio->isMuted() || audio->volume() <= 0.0F;
+    const float heard = m_playback->heardVolume();
     PlayerIcons::Kind kind = PlayerIcons::Kind::VolumeHigh;
-    if (muted) {
+    if (heard <= 0.0F) {
         kind = PlayerIcons::Kind::VolumeMuted;
-    } else if (audio->volume() < 0.5F) {
+    } else if (heard < 0.5F) {
         kind = PlayerIcons::Kind::VolumeLow;
     }
     m_mute->setIcon(PlayerIcons::icon(kind, kIconSide, Qt::white, devicePixelRatioF()));
-    m_mute->setToolTip(Localization::text(audio->isMuted() ? QStringLiteral("video.unmute")
-                                                           : QStringLiteral("video.mute")));
+    m_mute->setToolTip(Localization::text(m_playback->isMuted() ? QStringLiteral("video.unmute")
+                                                                : QStringLiteral("video.mute")));
     m_mute->setAccessibleName(m_mute->toolTip());
     const QSignalBlocker quiet(m_volume);
-    m_volume->setValue(audio->isMuted() ? 0 : qRound(audio->volume() * 100.0F));
+    m_volume->setValue(qRound(heard * 100.0F));
 }
 
 void VideoControlBar::showTime() {
@@ -235,7 +224,7 @@ void VideoControlBar::showBuffered() {
 }
 
 void VideoControlBar::showSpeed() {
-    const qreal rate = m_playback->player()->playbackRate();
+    const qreal rate = m_playback->speed();
     m_speed->setText(speedText(rate));
     m_speed->setAccessibleDescription(m_speed->text().remove(QChar(0x200E)).remove(QChar(0x200F)));
     for (QAction* action : m_speedMenu->actions()) {

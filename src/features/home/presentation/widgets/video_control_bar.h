@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class LessonPlayback;
@@ -23,8 +24,6 @@ class VideoControlBar : public QWidget {
 
 public:
     explicit VideoControlBar(LessonPlayback* playback, QWidget* parent = nullptr);
-
-    static constexpr qreal kSpeeds[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
 
     // "m:ss", or "h:mm:ss" from one hour on.
     static QString formatTime(qint64 ms);
@@ -57,7 +56,7 @@ private:
     void showSpeed();
     void showBuffered();
 
-    LessonPlayback* m_playback;
+    QPointer<LessonPlayback> m_playback;
     VideoSeekBar* m_seek;
     QToolButton* m_previous;
     QToolButton* m_play;

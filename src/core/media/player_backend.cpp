@@ -1,0 +1,3 @@
+#include "core/media/player_backend.h"
+
+PlayerBackend::~PlayerBackend() = default;
