@@ -162,7 +162,10 @@ void LessonPlayback::setVideoSink(QVideoSink* sink) {
     m_sink = sink;
     m_backend->setVideoSink(sink);
     if (sink != nullptr) {
-        connect(sink, &QVideoSink::videoFrameChanged, this, &LessonPlayback::onFrame);
+        // Queued for the reason VideoSurface gives: nothing may run inside the renderer's
+        // hand-over.
+        connect(sink, &QVideoSink::videoFrameChanged, this, &LessonPlayback::onFrame,
+                Qt::QueuedConnection);
     }
 }
 

@@ -29,8 +29,12 @@ bool samePicture(const QVideoFrame& shown, const QVideoFrame& next) {
 VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent), m_sink(new QVideoSink(this)) {
     setObjectName(QStringLiteral("videoSurface"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Frames arrive from the media pipeline's threads as queued signals; painting stays here.
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, &VideoSurface::showFrame);
+    // Queued, even though the sink emits on this thread: the player's renderer hands a frame over
+    // from inside its own event and waits only 300 ms for it; a handler still running then makes
+    // the renderer report a failed frame, and the demuxer stops the lesson ("Internal data stream
+    // error"). So the frame is only taken here, after the renderer is done with it.
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, &VideoSurface::showFrame,
+            Qt::QueuedConnection);
 }
 
 VideoSurface::~VideoSurface() {
