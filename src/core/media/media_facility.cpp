@@ -34,6 +34,13 @@ void useSystemProxy(GObject* source) {
     g_object_set(source, "proxy", "", nullptr);
 }
 
+// The lesson stream's own server on this machine: never through a proxy, whatever the environment
+// or the desktop says (a proxy cannot reach this machine's loopback, and `http_proxy` without a
+// `no_proxy` naming 127.0.0.1 would send it there).
+void goDirect(GObject* source) {
+    g_object_set(source, "proxy", "direct://", nullptr);
+}
+
 // What the player holds ahead of its position when it reads Orvane's lesson stream.
 constexpr quint64 kLoopbackRingBytes = quint64(4) * 1024 * 1024;
 
@@ -56,7 +63,8 @@ gboolean onSourceSetup(GSignalInvocationHint*, guint count, const GValue* values
     }
     auto* decoder = static_cast<GObject*>(g_value_get_object(&values[0]));
     auto* source = static_cast<GObject*>(g_value_get_object(&values[1]));
-    if (decoder != nullptr && isLoopback(source) && hasProperty(decoder, "ring-buffer-max-size")) {
+    const bool loopback = isLoopback(source);
+    if (decoder != nullptr && loopback && hasProperty(decoder, "ring-buffer-max-size")) {
         // Orvane's own lesson stream: its cache on disk is the read-ahead. Download buffering
         // would pull the whole lesson through it at once, paused or not; a small ring still lets
         // every container seek (pull mode) and keeps the player's own buffer bounded.
@@ -68,7 +76,11 @@ gboolean onSourceSetup(GSignalInvocationHint*, guint count, const GValue* values
         g_object_set(source, "tls-database", s_database, nullptr);
     }
     if (source != nullptr && hasProperty(source, "proxy")) {
-        useSystemProxy(source);
+        if (loopback) {
+            goDirect(source);
+        } else {
+            useSystemProxy(source);
+        }
     }
     return TRUE;  // stay installed
 }

@@ -1,4 +1,5 @@
 #include "core/helper/localization.h"
+#include "core/media/lesson_stream.h"
 #include "core/media/media_facility.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/shared/widgets/image_cache.h"
@@ -12,6 +13,7 @@
 #include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVideoSink>
 
@@ -141,8 +143,10 @@ private Q_SLOTS:
         QVERIFY(proxy.targets().isEmpty());
     }
 
-    // The lesson video comes through GStreamer's own HTTP client, which takes the same proxy.
-    void videoStreamTakesTheProxy() {
+    // The lesson's bytes come through the program's HTTP client, which takes the proxy; the player
+    // reads them from the stream's server on this machine, which it reaches direct, although
+    // `http_proxy` names a proxy that goes nowhere and `no_proxy` does not name 127.0.0.1.
+    void videoStreamTakesTheProxyAndThePlayerGoesDirect() {
         MediaFacility::ready();
         QMediaPlayer player;
         if (!player.isAvailable()) {
@@ -150,24 +154,25 @@ private Q_SLOTS:
         }
         ConnectProxy proxy;
         proxy.addHost(FakeService::kProxiedHost, QStringLiteral("127.0.0.1"));
-        // GStreamer's HTTP source on its own would take http_proxy for an https address too; the
-        // one named here goes nowhere, so only the https_proxy route works.
         const QByteArray nowhere =
             "http://127.0.0.1:" + QByteArray::number(FakeService::closedPort());
-        ProxyEnvironment env(proxy.address(), "localhost,127.0.0.1", nowhere);
+        ProxyEnvironment env(proxy.address(), {}, nowhere);
         FakeService fake(FakeService::Certificate::ProxiedHost);
+        TestState::startClient(fake.baseUrl(), QJ("{'lang':'en'}"));
+        QTemporaryDir cache;
+        LessonStream stream(proxiedUrl(fake)
+                                .resolved(QUrl(QStringLiteral("/storage/videos/lesson.webm")))
+                                .toString(),
+                            nullptr, cache.path());
         QVideoSink sink;
         player.setVideoSink(&sink);
-        player.setSource(
-            proxiedUrl(fake).resolved(QUrl(QStringLiteral("/storage/videos/lesson.webm"))));
+        player.setSource(stream.playerUrl());
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(player.position() > 0, 15000);
         QCOMPARE(player.error(), QMediaPlayer::NoError);
         QVERIFY(proxy.targets().contains(
             QStringLiteral("%1:%2").arg(FakeService::kProxiedHost).arg(fake.port())));
         QVERIFY(!fake.requestsTo(QStringLiteral("/storage/videos/lesson.webm")).isEmpty());
-        // The whole file has come (its length is known): no fetch is left running at exit.
-        QTRY_VERIFY_WITH_TIMEOUT(player.duration() > 5000, 15000);
         player.stop();
     }
 
