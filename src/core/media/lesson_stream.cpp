@@ -14,9 +14,13 @@ namespace {
 
 // Bytes taken from a reply at once, and how much it may hold unread.
 constexpr qint64 kStreamReadBuffer = 512 * 1024;
-// A waiting reader this far beyond what the current reply is writing is better served by a
-// request of its own.
+// A waiting reader further beyond what the current reply is writing than the reply brings in
+// about a second is better served by a request of its own (a demuxer that reads the index at the
+// end of a small lesson first would otherwise wait for the whole lesson on a slow network). The
+// distance is kept between these bounds; the upper one also stands while the rate is not known.
+constexpr qint64 kStreamNearAhead = 64 * 1024;
 constexpr qint64 kStreamFarAhead = 1024 * 1024;
+constexpr std::chrono::milliseconds kRateWindow{1000};
 // How often the record of a growing file is written, and how much is written between two
 // looks at the cache's size.
 constexpr std::chrono::milliseconds kRecordEvery{2000};
@@ -196,12 +200,21 @@ bool LessonStream::currentServesWaitingReader() const {
         const qint64 from = m_writeAt >= 0 ? m_writeAt : m_asked.begin;
         const bool inside = reader.offset >= from &&
                             (m_asked.end < 0 || reader.offset < m_asked.end) &&
-                            reader.offset - from <= kStreamFarAhead;
+                            reader.offset - from <= farAhead();
         if (!inside) {
             return false;
         }
     }
     return true;
+}
+
+qint64 LessonStream::farAhead() const {
+    const qint64 ms = m_replyClock.isValid() ? m_replyClock.elapsed() : 0;
+    if (ms < 200 || m_replyBytes <= 0) {
+        return kStreamFarAhead;
+    }
+    const qint64 inAWhile = m_replyBytes * kRateWindow.count() / ms;
+    return std::clamp(inAWhile, kStreamNearAhead, kStreamFarAhead);
 }
 
 void LessonStream::decide() {
@@ -243,6 +256,8 @@ void LessonStream::startRequest(const Wanted& range) {
         DioHelper::openStream(m_url, {{"Range", spec}, {"Accept-Encoding", "identity"}}).release();
     m_reply->setReadBufferSize(kStreamReadBuffer);
     m_asked = range;
+    m_replyClock.start();
+    m_replyBytes = 0;
     m_writeAt = -1;
     m_headersTaken = false;
     m_checkHead = false;
@@ -449,6 +464,7 @@ void LessonStream::take(QByteArray bytes) {
     }
     const qint64 written = m_file->write(m_writeAt, bytes);
     m_writeAt += bytes.size();
+    m_replyBytes += bytes.size();
     m_writtenSinceEviction += written;
     Q_EMIT bytesArrived();
     m_outage.invalidate();

@@ -92,6 +92,9 @@ private:
     void decide();
     std::optional<Wanted> wanted() const;
     bool currentServesWaitingReader() const;
+    // How far beyond the current reply's write position a waiting reader may be and still wait
+    // for that reply.
+    qint64 farAhead() const;
     void startRequest(const Wanted& range);
     void onHeaders();
     void onData();
@@ -118,7 +121,9 @@ private:
 
     QNetworkReply* m_reply = nullptr;  // owned; deleted later, as it may be inside its signal
     Wanted m_asked;
-    qint64 m_writeAt = -1;  // where the reply's next byte goes; -1 before its headers
+    QElapsedTimer m_replyClock;  // since the current reply was asked for
+    qint64 m_replyBytes = 0;     // what it has brought
+    qint64 m_writeAt = -1;       // where the reply's next byte goes; -1 before its headers
     bool m_headersTaken = false;
     bool m_checkHead = false;
     QByteArray m_head;
