@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTextOption>
+#include <QtMath>
 
 ResumeChip::ResumeChip(QWidget* parent) : TapTarget(parent) {
     setObjectName(QStringLiteral("resumeChip"));
@@ -38,7 +39,8 @@ int ResumeChip::padding() const {
 }
 
 QSize ResumeChip::sizeHint() const {
-    const int textWidth = QFontMetrics(font()).horizontalAdvance(text());
+    // Rounded up, with a pixel to spare: the shaped text must never be cut at its own size.
+    const int textWidth = qCeil(QFontMetricsF(font()).horizontalAdvance(text())) + 1;
     return QSize(textWidth + 2 * padding(), AppSize::height(36));
 }
 
