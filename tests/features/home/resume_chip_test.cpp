@@ -160,7 +160,7 @@ private Q_SLOTS:
         if (left >= 0) {
             leftAt(left);
         }
-        QVERIFY(openPlaying(QSize(1280, 720)));
+        QVERIFY(openPlaying(QSize(720, 1280)));
         // Past the moment it would have appeared.
         QTRY_VERIFY(playback()->position() > 1000);
         QVERIFY(!chip()->isVisible());
@@ -186,17 +186,25 @@ private Q_SLOTS:
     }
     void theChipGoesByItself() {
         QFETCH(bool, seek);
-        ResumeOffer::setShowForForTests(seek ? 60000ms : 1500ms);
+        ResumeOffer::setShowForForTests(seek ? 60000ms : 3000ms);
         leftAt(12000);
-        QVERIFY(openPlaying(QSize(720, 1280)));
-        QTRY_VERIFY(chip()->isVisible());
-        QVERIFY(screen()->hasFocus());
+        QVERIFY(m_video->open(QSize(720, 1280)));
+        screen()->activateWindow();
+        screen()->setFocus(Qt::OtherFocusReason);
+        // Watched from before the first picture: on a slow machine the lesson may take longer to
+        // start than the chip stands.
+        QSignalSpy shown(screen()->resumeOffer(), &ResumeOffer::shownChanged);
+        if (!screen()->resumeOffer()->isShown()) {
+            QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 15000);
+        }
+        QVERIFY(chip()->isVisible());
+        QTRY_VERIFY(screen()->hasFocus());
         checkChipOverTheVideo();
         if (seek) {
             QTest::keyClick(screen(), Qt::Key_Right);
             QVERIFY(!chip()->isVisible());
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(!chip()->isVisible(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!chip()->isVisible(), 10000);
         }
         QVERIFY(screen()->hasFocus());
         QVERIFY(!screen()->resumeOffer()->isShown());

@@ -507,8 +507,6 @@ void WindowsVideoScreen::closeScreen(bool releasePanelNow) {
         return;
     }
     m_closed = true;
-    // The bar reports focus changes while the widgets are torn down, after this screen has gone.
-    disconnect(m_appBar, nullptr, this, nullptr);
     m_hideTimer->stop();
     m_appBarAnimController->stop();
     if (m_watchedWindow) {
