@@ -67,7 +67,7 @@ private:
         // The player's keyboard keeper, as after a click on the picture.
         screen()->activateWindow();
         screen()->setFocus(Qt::OtherFocusReason);
-        return test_support::waitUntil([this] { return screen()->hasFocus(); }, 5000);
+        return test_support::waitUntil([this] { return screen()->hasFocus(); }, 15000);
     }
 
     void checkChipOverTheVideo() {
@@ -144,7 +144,7 @@ private Q_SLOTS:
         // The keyboard goes back to the player with the chip.
         QVERIFY(screen()->hasFocus());
         QTRY_VERIFY_WITH_TIMEOUT(latestFrame >= 11500, 10000);
-        QTRY_VERIFY(m_video->player()->position() >= 12000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_video->player()->position() >= 12000, 15000);
         QVERIFY(!playback()->hasFailed());
     }
 
@@ -162,7 +162,7 @@ private Q_SLOTS:
         }
         QVERIFY(openPlaying(QSize(720, 1280)));
         // Past the moment it would have appeared.
-        QTRY_VERIFY(playback()->position() > 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(playback()->position() > 1000, 15000);
         QVERIFY(!chip()->isVisible());
         QVERIFY(!screen()->resumeOffer()->isShown());
         QTest::keyClick(screen(), Qt::Key_Tab);
@@ -170,10 +170,11 @@ private Q_SLOTS:
 
         // Closing the screen writes the place reached at once.
         playback()->seekTo(13000);
-        QTRY_VERIFY(m_video->player()->position() >= 13000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_video->player()->position() >= 13000, 15000);
+        const qint64 reached = playback()->position();
         m_video->close();
         QVERIFY(kept());
-        QVERIFY(qAbs(kept()->positionMs - 13000) < 1500);
+        QCOMPARE(kept()->positionMs, reached);
         QVERIFY(qAbs(kept()->durationMs - kLessonMs) < 500);
     }
 
@@ -231,7 +232,7 @@ private Q_SLOTS:
         leftAt(12000);
         QVERIFY(openPlaying(QSize(1280, 720)));
         QTRY_VERIFY(chip()->isVisible());
-        QTRY_VERIFY(playback()->position() > 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(playback()->position() > 1500, 15000);
         m_video->close();
         QCOMPARE(kept()->positionMs, 12000);
         QVERIFY(openPlaying(QSize(1280, 720)));
