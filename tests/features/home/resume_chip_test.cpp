@@ -243,8 +243,10 @@ private Q_SLOTS:
     // Played to its end, the lesson keeps no place to go back to.
     void aLessonPlayedToItsEndKeepsNoPlace() {
         QVERIFY(openPlaying(QSize(1280, 720)));
-        playback()->seekTo(kLessonMs - 1500);
-        QTRY_VERIFY_WITH_TIMEOUT(playback()->hasEnded(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(playback()->duration() > 0 && m_video->player()->isSeekable(),
+                                 15000);
+        playback()->seekTo(playback()->duration() - 800);
+        QTRY_VERIFY_WITH_TIMEOUT(playback()->hasEnded(), 30000);
         m_video->close();
         QVERIFY(!kept());
     }
