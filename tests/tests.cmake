@@ -50,6 +50,9 @@ orvane_add_test(scripted_catalogue_test LAYER app SOURCES features/home/scripted
 orvane_add_test(profile_screens_test LAYER app SOURCES features/home/profile_screens_test.cpp)
 orvane_add_test(logout_dialog_test LAYER app SOURCES features/home/logout_dialog_test.cpp)
 orvane_add_test(progress_outbox_test LAYER app SOURCES features/home/progress_outbox_test.cpp)
+orvane_add_test(lesson_positions_test LAYER features
+                SOURCES features/home/lesson_positions_test.cpp)
+orvane_add_test(resume_chip_test LAYER features SOURCES features/home/resume_chip_test.cpp)
 orvane_add_test(video_playback_test LAYER features SOURCES features/home/video_playback_test.cpp)
 orvane_add_test(video_recovery_test LAYER features SOURCES features/home/video_recovery_test.cpp)
 orvane_add_test(windows_video_screen_test LAYER features

@@ -7,7 +7,9 @@
 #include "support/test_state.h"
 #include "support/wait_until.h"
 
+#include <gst/gst.h>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -19,6 +21,43 @@ constexpr int kWaitMs = 15000;
 
 bool LessonVideoFixture::mediaAvailable() {
     return QtPlayerBackend().isAvailable();
+}
+
+bool LessonVideoFixture::encodeLesson(const QString& file, int seconds, int bitsPerSecond) {
+    gst_init(nullptr, nullptr);
+    GError* error = nullptr;
+    const QByteArray description =
+        QStringLiteral(
+            "videotestsrc num-buffers=%1 pattern=snow ! video/x-raw,width=320,height=240,"
+            "framerate=25/1 ! vp8enc deadline=1 cpu-used=16 end-usage=cbr target-bitrate=%2 "
+            "keyframe-max-dist=25 ! webmmux ! filesink name=out")
+            .arg(seconds * 25)
+            .arg(bitsPerSecond)
+            .toUtf8();
+    GstElement* pipeline = gst_parse_launch(description.constData(), &error);
+    if (pipeline == nullptr || error != nullptr) {
+        qWarning() << "Cannot make the longer lesson:" << (error ? error->message : "");
+        g_clear_error(&error);
+        if (pipeline != nullptr) {
+            gst_object_unref(pipeline);
+        }
+        return false;
+    }
+    GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+    g_object_set(out, "location", QFile::encodeName(file).constData(), nullptr);
+    gst_object_unref(out);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* end = gst_bus_timed_pop_filtered(
+        bus, 120 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool done = end != nullptr && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
+    if (end != nullptr) {
+        gst_message_unref(end);
+    }
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return done;
 }
 
 LessonVideoFixture::LessonVideoFixture(const QString& dataFile)

@@ -20,6 +20,10 @@ public:
 
     // Whether this machine can play media at all; the reason goes to QSKIP when it cannot.
     static bool mediaAvailable();
+    // Writes a lesson of noise, 320×240 at 25 pictures a second and about `bitsPerSecond`, to
+    // `file`, for tests that need a longer lesson than the demo's; false when this GStreamer
+    // cannot.
+    static bool encodeLesson(const QString& file, int seconds, int bitsPerSecond = 4000000);
 
     // The demo catalogue and video, or the catalogue in `dataFile` with its own storage folder.
     explicit LessonVideoFixture(const QString& dataFile = QStringLiteral(ORVANE_DEMO_DATA_FILE));

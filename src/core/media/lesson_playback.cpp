@@ -350,6 +350,7 @@ qint64 LessonPlayback::pictureAt(qint64 ms) const {
 }
 
 void LessonPlayback::seekTo(qint64 ms) {
+    Q_EMIT seekRequested(ms);
     qint64 target = qMax<qint64>(0, ms);
     if (m_duration > 0) {
         target = qMin(target, m_duration);

@@ -135,6 +135,8 @@ Q_SIGNALS:
     // The player started or stopped playing.
     void playingChanged();
     void positionChanged(qint64 ms);
+    // A seek was asked for (a control, a key, the media controls), before it is made.
+    void seekRequested(qint64 ms);
     void durationChanged(qint64 ms);
     void bufferedChanged();
     void speedChanged();

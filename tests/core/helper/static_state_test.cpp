@@ -19,6 +19,7 @@
 #include "core/shared/widgets/toast_host.h"
 #include "core/style/app_size.h"
 #include "features/home/data/repo/progress_outbox.h"
+#include "features/home/presentation/controllers/resume_offer.h"
 #include "features/repositories.h"
 #include "support/await_task.h"
 #include "support/fake_connectivity_monitor.h"
@@ -156,6 +157,8 @@ const std::vector<StaticCase>& cases() {
          [] { return Localization::systemLocaleName() == QLatin1String("en_US"); }},
         {"ProgressOutbox", [] { ProgressOutbox::start(); },
          [] { return !ProgressOutbox::listening(); }},
+        {"ResumeOffer", [] { ResumeOffer::setShowForForTests(std::chrono::milliseconds(5)); },
+         [] { return ResumeOffer::showFor() == std::chrono::seconds(10); }},
         {"Repositories",
          [] {
              Repositories::setHomeForTests([] { return std::make_shared<ScriptedHomeRepo>(); });

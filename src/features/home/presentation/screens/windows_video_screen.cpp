@@ -9,9 +9,15 @@
 #include "core/shared/widgets/custom_error.h"
 #include "core/shared/widgets/navigator.h"
 #include "core/style/app_colors.h"
+#include "core/style/app_size.h"
+#include "features/home/data/repo/lesson_positions.h"
 #include "features/home/presentation/controllers/home_cubit.h"
+#include "features/home/presentation/controllers/resume_offer.h"
 #include "features/home/presentation/widgets/my_screen.h"
+#include "features/home/presentation/widgets/resume_chip.h"
 #include "features/home/presentation/widgets/video_app_bar.h"
+#include "features/home/presentation/widgets/video_control_bar.h"
+#include "features/home/presentation/widgets/video_seek_bar.h"
 #include "features/repositories.h"
 
 #include <QApplication>
@@ -28,6 +34,7 @@ WindowsVideoScreen::WindowsVideoScreen(LessonModel lesson, QWidget* parent)
     : QWidget(parent),
       m_lesson(std::move(lesson)),
       m_box(new QWidget(this)),
+      m_resumeChip(new ResumeChip(m_box)),
       m_appBar(new VideoAppBar(m_lesson.name.value_or(QString()), this)),
       m_appBarAnimController(new QVariantAnimation(this)),
       m_hideTimer(new QTimer(this)) {
@@ -49,6 +56,12 @@ WindowsVideoScreen::WindowsVideoScreen(LessonModel lesson, QWidget* parent)
     QPalette black = m_box->palette();
     black.setColor(QPalette::Window, Qt::black);
     m_box->setPalette(black);
+
+    connect(m_resumeChip, &ResumeChip::tapped, this, [this] {
+        if (m_resumeOffer && !m_closed) {
+            m_resumeOffer->accept();
+        }
+    });
 
     m_appBar->hide();
     connect(m_appBar, &VideoAppBar::backRequested, this, [this] {
@@ -135,6 +148,7 @@ void WindowsVideoScreen::firstDrawing() {
     m_cubit = makeHolder<HomeCubit>(Repositories::home());
     m_cubit->provideTo(this);
     connect(m_cubit.get(), &HomeCubit::stateEmitted, this, &WindowsVideoScreen::drawState);
+    m_positions = LessonPositions::forSignedInStudent();
     m_mediaControls =
         new MprisService(m_lesson.name.value_or(QString()), JsonFields::decimalText(m_lesson.id),
                          LessonPlayback::speeds(), this, this);
@@ -207,6 +221,11 @@ void WindowsVideoScreen::drawState() {
             m_playback = std::make_unique<LessonPlayback>(path);
             m_content = new MyScreen(m_playback.get(), m_box);
             m_mediaControls->setPlayback(m_playback.get());
+            m_resumeOffer = std::make_unique<ResumeOffer>(m_playback.get(), m_positions.get(),
+                                                          JsonFields::decimalText(m_lesson.id));
+            connect(m_resumeOffer.get(), &ResumeOffer::shownChanged, this,
+                    &WindowsVideoScreen::showResumeChip);
+            showResumeChip(m_resumeOffer->isShown());
             break;
         }
         case BoxKind::Empty:
@@ -215,6 +234,7 @@ void WindowsVideoScreen::drawState() {
     if (m_content) {
         placeContent();
         m_content->show();
+        m_resumeChip->raise();
         m_appBar->raise();
     }
 }
@@ -224,6 +244,37 @@ void WindowsVideoScreen::placeContent() {
         return;
     }
     m_content->setGeometry(m_content->parentWidget() == m_box ? m_box->rect() : rect());
+    placeResumeChip();
+}
+
+void WindowsVideoScreen::showResumeChip(bool shown) {
+    if (m_closed || !shown || !m_resumeOffer) {
+        // Going while it has the keyboard: the keyboard goes back to the player.
+        if (m_resumeChip->hasFocus() && !m_closed) {
+            setFocus(Qt::OtherFocusReason);
+        }
+        m_resumeChip->hide();
+        return;
+    }
+    m_resumeChip->offer(m_resumeOffer->text());
+    placeResumeChip();
+}
+
+void WindowsVideoScreen::placeResumeChip() {
+    const MyScreen* panel = playerPanel();
+    if (panel == nullptr || !m_resumeChip->isVisible()) {
+        return;
+    }
+    // At the reading start of the video's bottom edge, just above where the control bar stands.
+    const QSize size = m_resumeChip->sizeHint().boundedTo(
+        QSize(qMax(0, m_box->width() - 2 * AppSize::width(16)), m_resumeChip->sizeHint().height()));
+    const int bottom =
+        m_box->height() - panel->controlBar()->sizeHint().height() - AppSize::height(12);
+    const int x = QGuiApplication::layoutDirection() == Qt::RightToLeft
+                      ? m_box->width() - AppSize::width(16) - size.width()
+                      : AppSize::width(16);
+    m_resumeChip->setGeometry(QRect(QPoint(x, qMax(0, bottom - size.height())), size));
+    m_resumeChip->raise();
 }
 
 Navigator* WindowsVideoScreen::navigator() const {
@@ -411,8 +462,24 @@ void WindowsVideoScreen::keyPressEvent(QKeyEvent* event) {
 }
 
 bool WindowsVideoScreen::focusNextPrevChild(bool next) {
-    // From the screen itself (its keyboard keeper), Tab brings the player's hidden controls back.
     MyScreen* panel = playerPanel();
+    // While the chip is offered it is the first stop after the player, before its controls.
+    if (panel != nullptr && !m_closed && m_resumeChip->isVisible()) {
+        const QWidget* focused = QApplication::focusWidget();
+        if (next && (focused == this || focused == panel)) {
+            m_resumeChip->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (focused == m_resumeChip) {
+            if (!next) {
+                setFocus(Qt::BacktabFocusReason);
+            } else if (!panel->revealControls(true)) {
+                panel->controlBar()->seekBar()->setFocus(Qt::TabFocusReason);
+            }
+            return true;
+        }
+    }
+    // From the screen itself (its keyboard keeper), Tab brings the player's hidden controls back.
     if (panel != nullptr && !m_closed && QApplication::focusWidget() == this &&
         panel->revealControls(next)) {
         return true;
@@ -466,6 +533,12 @@ void WindowsVideoScreen::closeScreen(bool releasePanelNow) {
 }
 
 void WindowsVideoScreen::releasePlayer() {
+    if (m_resumeOffer) {
+        // Where the student stopped, written now: the screen or the program is closing.
+        m_resumeOffer->keepNow();
+        m_resumeOffer.reset();
+    }
+    m_resumeChip->hide();
     // The sound stops now, before the surface it draws on goes.
     m_playback.reset();
 }

@@ -9,6 +9,7 @@
 class CircularProgress;
 class HomeCubit;
 class LessonPlayback;
+class LessonPositions;
 class MprisService;
 class MyScreen;
 class Navigator;
@@ -16,6 +17,8 @@ class QScrollArea;
 class QTimer;
 class QVariantAnimation;
 class QWindow;
+class ResumeChip;
+class ResumeOffer;
 class VideoAppBar;
 
 // Plays the video of one lesson. Its own HomeCubit fetches the lesson's video record when the
@@ -58,6 +61,9 @@ public:
     // The slide's progress, 0 (hidden) to 1 (in place).
     double appBarSlideValue() const { return m_slideValue; }
     bool isClosed() const { return m_closed; }
+    // The offer to go back to where the student stopped, and its chip over the video.
+    ResumeOffer* resumeOffer() const { return m_resumeOffer.get(); }
+    ResumeChip* resumeChip() const { return m_resumeChip; }
     // What the desktop's media controls talk to; null before the first drawing and once closed.
     MprisService* mediaControls() const { return m_mediaControls; }
 
@@ -93,6 +99,8 @@ private:
     void placeAppBar();
     void slideFinished();
 
+    void showResumeChip(bool shown);
+    void placeResumeChip();
     // Frees the playback: the sound stops at once.
     void releasePlayer();
     // The screen left the navigator's stack (or is being destroyed): stop every timer and
@@ -106,6 +114,11 @@ private:
     // Goes before the panel that draws it (it is declared after the box, so it is also destroyed
     // before the widgets).
     std::unique_ptr<LessonPlayback> m_playback;
+    // The signed-in student's kept positions (null when nobody is), and the offer made from them
+    // for this playback.
+    std::unique_ptr<LessonPositions> m_positions;
+    std::unique_ptr<ResumeOffer> m_resumeOffer;
+    ResumeChip* m_resumeChip;
     BoxKind m_boxKind = BoxKind::Empty;
     VideoAppBar* m_appBar;
     QVariantAnimation* m_appBarAnimController;
