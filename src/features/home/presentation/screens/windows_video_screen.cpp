@@ -9,6 +9,7 @@
 #include "core/shared/widgets/custom_error.h"
 #include "core/shared/widgets/navigator.h"
 #include "core/style/app_colors.h"
+#include "features/home/data/repo/lesson_downloads.h"
 #include "features/home/presentation/controllers/home_cubit.h"
 #include "features/home/presentation/widgets/my_screen.h"
 #include "features/home/presentation/widgets/video_app_bar.h"
@@ -138,11 +139,23 @@ void WindowsVideoScreen::firstDrawing() {
     m_mediaControls =
         new MprisService(m_lesson.name.value_or(QString()), JsonFields::decimalText(m_lesson.id),
                          LessonPlayback::speeds(), this, this);
+    if (LessonDownloads* downloads = LessonDownloads::current()) {
+        const LessonDownload* kept = downloads->find(JsonFields::decimalText(m_lesson.id));
+        if (kept != nullptr && kept->isComplete()) {
+            m_keptVideo = kept->video();
+            m_keptFolder = kept->folder();
+        }
+    }
     fetchVideo();
 }
 
 void WindowsVideoScreen::fetchVideo() {
     if (m_closed) {
+        return;
+    }
+    if (m_keptVideo) {
+        // Nothing to ask: the stream still checks the lesson's version when the service answers.
+        drawState();
         return;
     }
     m_cubit->getVideo(JsonFields::decimalText(m_lesson.id));
@@ -201,10 +214,12 @@ void WindowsVideoScreen::drawState() {
         }
         case BoxKind::Player: {
             QString path;
-            if (m_cubit->video().has_value()) {
+            if (m_keptVideo) {
+                path = m_keptVideo->path.value_or(QString());
+            } else if (m_cubit->video().has_value()) {
                 path = m_cubit->video()->path.value_or(QString());
             }
-            m_playback = std::make_unique<LessonPlayback>(path);
+            m_playback = std::make_unique<LessonPlayback>(path, nullptr, m_keptFolder);
             m_content = new MyScreen(m_playback.get(), m_box);
             m_mediaControls->setPlayback(m_playback.get());
             break;

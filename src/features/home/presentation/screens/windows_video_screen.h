@@ -1,10 +1,12 @@
 #pragma once
 
 #include "features/home/data/models/lesson_model.h"
+#include "features/home/data/models/video_model.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class CircularProgress;
 class HomeCubit;
@@ -121,4 +123,8 @@ private:
     QPointer<QWidget> m_watchedWindow;
     QPointer<QWindow> m_watchedHandle;
     QPointer<Navigator> m_navigator;
+    // A complete download of the lesson plays from the student's downloads, with the video
+    // record kept with it, and needs no network.
+    std::optional<VideoModel> m_keptVideo;
+    QString m_keptFolder;
 };
