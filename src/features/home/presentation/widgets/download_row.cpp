@@ -8,6 +8,7 @@
 #include "core/style/app_theme.h"
 #include "features/home/data/repo/lesson_download.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -20,13 +21,19 @@ QString downloadText(const char* key) {
     return Localization::text(QStringLiteral("downloads.") + QLatin1String(key));
 }
 
+// The reading side of the display language, whatever script a text starts with (a size or a
+// Latin name in an Arabic window would otherwise start at the left).
+Qt::Alignment downloadRowStart() {
+    return Qt::AlignAbsolute |
+           (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+}
+
 QLabel* downloadRowLabel(QWidget* parent, const char* objectName, double size, int weight) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(objectName));
     label->setWordWrap(true);
     label->setFont(AppTheme::font(AppSize::getSize(size), QFont::Weight(weight)));
-    // Latin names in an Arabic window still start at the reading side.
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setAlignment(downloadRowStart() | Qt::AlignVCenter);
     QPalette ink = label->palette();
     ink.setColor(QPalette::WindowText, AppColors::typographySubtitle());
     label->setPalette(ink);
@@ -64,6 +71,7 @@ DownloadRow::DownloadRow(LessonDownload* download, QWidget* parent)
     m_name->setFont(AppTheme::font(AppSize::getSize(16), QFont::Bold));
     m_name->setColor(AppColors::typographyHeading());
     m_name->setDirectionFromLayout(true);
+    m_name->setAlignment(downloadRowStart() | Qt::AlignTop);
     QStringList where;
     for (const QString& part :
          {download->place().subject, download->place().course, download->place().unit}) {
