@@ -152,8 +152,9 @@ private Q_SLOTS:
         QTRY_VERIFY(video->playerPanel() != nullptr);
         settle();
         // The back control, the seek bar and the player's buttons (not the next one, which has
-        // nothing to go to); the video box reads left to right in every language.
-        check(QStringLiteral("video"), 7, Qt::LeftToRight, false);
+        // nothing to go to), and the download action under the video; the video box reads left
+        // to right in every language.
+        check(QStringLiteral("video"), 8, Qt::LeftToRight, false);
         const QWidget* seekBar = video->playerPanel()->controlBar()->seekBar();
         QAccessibleInterface* slider = accessibleOf(const_cast<QWidget*>(seekBar));
         QCOMPARE(slider->role(), QAccessible::Slider);

@@ -4,6 +4,7 @@
 #include "core/network/local/cache/cache_helper.h"
 #include "features/home/data/repo/lesson_downloads.h"
 #include "features/home/presentation/screens/windows_video_screen.h"
+#include "features/home/presentation/widgets/download_button.h"
 #include "features/home/presentation/widgets/my_screen.h"
 #include "support/await_task.h"
 #include "support/fake_connectivity_monitor.h"
@@ -65,6 +66,28 @@ private Q_SLOTS:
         QVERIFY(!playback->hasFailed());
         QVERIFY(playback->position() > 5000);
         QCOMPARE(playback->stream()->phase(), LessonStream::Phase::Complete);
+    }
+
+    // The video screen's own action downloads the lesson it plays and then says it is kept.
+    void theVideoScreenDownloadsItsLesson() {
+        LessonModel lesson;
+        lesson.id = JsonNumber(LessonVideoFixture::kLessonId);
+        lesson.name = LessonVideoFixture::kLessonName;
+        m_screen = std::make_unique<WindowsVideoScreen>(lesson);
+        m_screen->resize(600, 900);
+        m_screen->show();
+        QVERIFY(waitUntil([&] { return m_screen->downloadButton() != nullptr; }, 15000));
+        DownloadButton* button = m_screen->downloadButton();
+        QVERIFY(button->isVisible());
+        QCOMPARE(button->accessibleName(), QStringLiteral("تحميل، ") + lesson.name.value());
+        QTest::mouseClick(button, Qt::LeftButton);
+        LessonDownload* download = LessonDownloads::current()->find(QStringLiteral("1001"));
+        QVERIFY(download != nullptr);
+        QVERIFY(waitUntil([&] { return download->isComplete(); }, 15000));
+        QCOMPARE(button->text(), QStringLiteral("تم التحميل"));
+        // The wide layout is all video.
+        m_screen->resize(1200, 600);
+        QVERIFY(waitUntil([&] { return !button->isVisible(); }, 2000));
     }
 
 private:

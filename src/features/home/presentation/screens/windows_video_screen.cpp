@@ -9,8 +9,10 @@
 #include "core/shared/widgets/custom_error.h"
 #include "core/shared/widgets/navigator.h"
 #include "core/style/app_colors.h"
+#include "core/style/app_size.h"
 #include "features/home/data/repo/lesson_downloads.h"
 #include "features/home/presentation/controllers/home_cubit.h"
+#include "features/home/presentation/widgets/download_button.h"
 #include "features/home/presentation/widgets/my_screen.h"
 #include "features/home/presentation/widgets/video_app_bar.h"
 #include "features/repositories.h"
@@ -187,6 +189,7 @@ void WindowsVideoScreen::drawState() {
         }
     }
     m_boxKind = kind;
+    bool placeDownload = false;
     switch (kind) {
         case BoxKind::Loading:
             m_content = new CircularProgress(40, Qt::white, m_box);
@@ -222,6 +225,12 @@ void WindowsVideoScreen::drawState() {
             m_playback = std::make_unique<LessonPlayback>(path, nullptr, m_keptFolder);
             m_content = new MyScreen(m_playback.get(), m_box);
             m_mediaControls->setPlayback(m_playback.get());
+            // After the panel: the keyboard reaches it after the player's controls.
+            const std::optional<VideoModel> record = m_keptVideo ? m_keptVideo : m_cubit->video();
+            if (m_downloadButton == nullptr && record.has_value()) {
+                m_downloadButton = new DownloadButton(m_lesson, *record, this);
+                placeDownload = true;
+            }
             break;
         }
         case BoxKind::Empty:
@@ -231,6 +240,9 @@ void WindowsVideoScreen::drawState() {
         placeContent();
         m_content->show();
         m_appBar->raise();
+    }
+    if (placeDownload) {
+        relayout();
     }
 }
 
@@ -309,6 +321,13 @@ void WindowsVideoScreen::relayout() {
     }
     const int boxHeight = m_wide ? height() : width() * 9 / 16;
     m_box->setGeometry(0, 0, width(), boxHeight);
+    if (m_downloadButton != nullptr) {
+        // The wide layout is all video; the action waits under it in the tall one.
+        const int margin = AppSize::width(16);
+        m_downloadButton->setGeometry(margin, boxHeight + AppSize::height(16), width() - 2 * margin,
+                                      AppSize::height(42));
+        m_downloadButton->setVisible(!m_wide);
+    }
     placeContent();
     placeAppBar();
 }

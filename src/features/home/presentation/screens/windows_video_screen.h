@@ -9,6 +9,7 @@
 #include <optional>
 
 class CircularProgress;
+class DownloadButton;
 class HomeCubit;
 class LessonPlayback;
 class MprisService;
@@ -62,6 +63,7 @@ public:
     bool isClosed() const { return m_closed; }
     // What the desktop's media controls talk to; null before the first drawing and once closed.
     MprisService* mediaControls() const { return m_mediaControls; }
+    DownloadButton* downloadButton() const { return m_downloadButton; }
 
 protected:
     bool event(QEvent* event) override;
@@ -127,4 +129,6 @@ private:
     // record kept with it, and needs no network.
     std::optional<VideoModel> m_keptVideo;
     QString m_keptFolder;
+    // Under the video in the tall layout, once the video record is there.
+    DownloadButton* m_downloadButton = nullptr;
 };
