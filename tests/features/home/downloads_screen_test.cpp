@@ -10,8 +10,11 @@
 #include "features/home/data/repo/lesson_downloads.h"
 #include "features/home/data/repo/progress_outbox.h"
 #include "features/home/presentation/screens/home_screen.h"
+#include "features/home/presentation/screens/lessons_screen.h"
 #include "features/home/presentation/screens/profile_screen.h"
 #include "features/home/presentation/screens/windows_video_screen.h"
+#include "features/home/presentation/widgets/catalogue_grid.h"
+#include "features/home/presentation/widgets/catalogue_list.h"
 #include "features/home/presentation/widgets/download_row.h"
 #include "features/home/presentation/widgets/profile_row.h"
 #include "support/await_task.h"
@@ -22,6 +25,7 @@
 #include "support/test_window.h"
 #include "support/wait_until.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -127,6 +131,27 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(waitUntil([&] { return screen->rows().isEmpty(); }, 2000));
         QVERIFY(screen->emptyLabel()->isVisibleTo(screen));
+    }
+
+    // The lessons list marks a lesson that is kept on this computer, and no other.
+    void theLessonsListMarksADownloadedLesson() {
+        downloadLesson();
+        UnitModel unit;
+        unit.id = JsonNumber(qint64(101));
+        AppNavigator::remove(std::make_unique<LessonsScreen>(unit));
+        CatalogueList* list = nullptr;
+        QVERIFY(waitUntil(
+            [&] {
+                list = current()->findChild<CatalogueList*>();
+                return list != nullptr && list->panel() == CatalogueList::Panel::List;
+            },
+            10000));
+        QAbstractItemModel* model = list->grid()->model();
+        QVERIFY(model->rowCount() > 1);
+        const QString first = model->index(0, 0).data(Qt::AccessibleTextRole).toString();
+        const QString second = model->index(1, 0).data(Qt::AccessibleTextRole).toString();
+        QVERIFY2(first.endsWith(QStringLiteral("Downloaded")), qPrintable(first));
+        QVERIFY2(!second.contains(QStringLiteral("Downloaded")), qPrintable(second));
     }
 
 private:
