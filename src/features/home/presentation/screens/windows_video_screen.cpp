@@ -108,6 +108,9 @@ WindowsVideoScreen::WindowsVideoScreen(LessonModel lesson, QWidget* parent)
 
 WindowsVideoScreen::~WindowsVideoScreen() {
     closeScreen(false);
+    // A screen that is its own window moves the focus out of the bar while QWidget's part of it
+    // closes the window, when this object is no longer one.
+    m_appBar->disconnect(this);
 }
 
 MyScreen* WindowsVideoScreen::playerPanel() const {
