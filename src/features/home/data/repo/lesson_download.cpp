@@ -55,7 +55,9 @@ boost::json::string downloadJsonText(const QString& text) {
 // touches nothing but its arguments and the two folders. A lesson that is open for playing is
 // left alone (its file is changing); its bytes are fetched instead. Gives the bytes copied.
 qint64 copyFromLessonCache(const QString& cacheFolder, const QString& key, const QString& folder) {
-    if (cacheFolder.isEmpty() || !QFile::exists(LessonCacheFile::sidecarPath(cacheFolder, key))) {
+    // A download cancelled before its copy began has no folder any more: none is made again.
+    if (cacheFolder.isEmpty() || !QFile::exists(LessonCacheFile::sidecarPath(cacheFolder, key)) ||
+        !QFile::exists(QDir(folder).filePath(LessonDownload::kRecordName))) {
         return 0;
     }
     QLockFile inUse(LessonCacheFile::lockPath(cacheFolder, key));
