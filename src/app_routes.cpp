@@ -4,6 +4,7 @@
 #include "core/helper/static_state.h"
 #include "core/network/remote/apis/session_notice.h"
 #include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
+#include "features/home/presentation/screens/downloads_screen.h"
 #include "features/home/presentation/screens/home_screen.h"
 #include "features/intro/presentation/onboarding/screens/onboarding_screen.h"
 #include "features/intro/presentation/splash/screens/splash_screen.h"
@@ -25,6 +26,8 @@ std::unique_ptr<QWidget> AppRoutes::screenFor(const AppRoute& route) {
             return std::make_unique<SignInScreen>();
         case AppRoute::Name::Home:
             return std::make_unique<HomeScreen>();
+        case AppRoute::Name::Downloads:
+            return std::make_unique<DownloadsScreen>();
     }
     return nullptr;
 }

@@ -127,3 +127,9 @@ endwhile()
 set_tests_properties(media_controls_test PROPERTIES PROCESSORS 2)
 orvane_add_test(lesson_stream_test SOURCES core/media/lesson_stream_test.cpp)
 orvane_add_test(lesson_stream_player_test SOURCES core/media/lesson_stream_player_test.cpp)
+orvane_add_test(downloaded_lesson_test LAYER features
+                SOURCES features/home/downloaded_lesson_test.cpp)
+orvane_add_test(downloads_screen_test LAYER app
+                SOURCES features/home/downloads_screen_test.cpp)
+orvane_add_test(lesson_downloads_test LAYER features
+                SOURCES features/home/lesson_downloads_test.cpp)

@@ -614,6 +614,39 @@ Figure resumeAfterDroppedStream(const QString& video, int rounds) {
     return figure;
 }
 
+// (12) A downloaded lesson with no network: from the tap on Play on the downloaded lessons screen
+// to its first painted frame, against the plain Qt player opening the same bytes from a local
+// file until its first frame arrives.
+Figure openDownloadedOffline(const QString& video, int rounds) {
+    Figure figure{QStringLiteral("12. Open a downloaded lesson offline, to first frame"),
+                  QStringLiteral("ms"), QStringLiteral("plain Qt player, same file, local"), 1.0};
+    const ChildResult app = runChild(
+        sibling(QStringLiteral("orvane-bench-video")),
+        {QStringLiteral("downloaded-first-frame"), video, QString::number(rounds)}, 600000);
+    const ChildResult qt =
+        runChild(sibling(QStringLiteral("orvane-bench-qtplayer")),
+                 {QStringLiteral("first-frame"), QUrl::fromLocalFile(video).toString(),
+                  QString::number(rounds)},
+                 300000);
+    if (!app.ok || !qt.ok) {
+        warn(app.error + qt.error);
+        return figure;
+    }
+    figure.value = app.values.value(QStringLiteral("first_frame_us")) / 1000.0;
+    figure.reference = qt.values.value(QStringLiteral("first_frame_us")) / 1000.0;
+    figure.measured = figure.value > 0 && figure.reference > 0;
+    figure.note =
+        QStringLiteral(
+            "median of %1 rounds each after a warm-up round; fastest %2 ms against %3 ms; the "
+            "service stopped and the machine offline; the app reads its downloaded copy through "
+            "its loopback stream and draws the frame, the reference reads the file and stops at "
+            "the decoded frame")
+            .arg(rounds)
+            .arg(app.values.value(QStringLiteral("first_frame_min_us")) / 1000.0, 0, 'f', 0)
+            .arg(qt.values.value(QStringLiteral("first_frame_min_us")) / 1000.0, 0, 'f', 0);
+    return figure;
+}
+
 // (10) The lessons screen's memory before any lesson, and 5 s after leaving the last of five
 // lessons that each played for `seconds`.
 QList<Figure> memoryGivenBack(const VideoService& service, int rounds, int seconds) {
@@ -735,7 +768,7 @@ int main(int argc, char* argv[]) {
     }
 
     const QString video = parser.value(QStringLiteral("video"));
-    if (wanted(7) || wanted(8) || wanted(9) || wanted(10) || wanted(11)) {
+    if (wanted(7) || wanted(8) || wanted(9) || wanted(10) || wanted(11) || wanted(12)) {
         // One GStreamer plugin registry for every child (each has a scratch home).
         QTemporaryDir registry;
         qputenv("GST_REGISTRY", QFile::encodeName(registry.filePath(QStringLiteral("gst.bin"))));
@@ -760,6 +793,9 @@ int main(int argc, char* argv[]) {
             }
             if (wanted(11)) {
                 figures << resumeAfterDroppedStream(video, 3);
+            }
+            if (wanted(12)) {
+                figures << openDownloadedOffline(video, 5);
             }
             service->process->kill();
             service->process->waitForFinished();

@@ -18,22 +18,31 @@
 //       matters; each round: tap -> first picture (open_us), play 3 s, the service cuts every
 //       connection and refuses for 3 s, then answers again -> the next new picture painted
 //       (resume_us, from the moment the port accepts again); medians after a warm-up round
+//   orvane-bench-video downloaded-first-frame VIDEO ROUNDS
+//       serves VIDEO itself, downloads the lesson, stops the service and says the machine is
+//       offline; then from the tap on Play on the downloaded lessons screen to the first painted
+//       video frame (first_frame_us, median over ROUNDS after a warm-up round; first_frame_min_us)
 // The window is 1280 x 720 with the app's navigator, its screens and their transitions.
 
 #include "core/helper/app_locales.h"
 #include "core/helper/app_navigator.h"
 #include "core/helper/app_toast.h"
+#include "core/helper/connection_kind.h"
 #include "core/helper/localization.h"
 #include "core/media/lesson_playback.h"
 #include "core/media/player_backend.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/remote/apis/dio_helper.h"
+#include "core/shared/widgets/custom_button.h"
 #include "core/shared/widgets/navigator.h"
 #include "core/shared/widgets/toast_host.h"
+#include "features/home/data/repo/lesson_downloads.h"
+#include "features/home/presentation/screens/downloads_screen.h"
 #include "features/home/presentation/screens/lessons_screen.h"
 #include "features/home/presentation/screens/windows_video_screen.h"
 #include "features/home/presentation/widgets/catalogue_grid.h"
 #include "features/home/presentation/widgets/catalogue_list.h"
+#include "features/home/presentation/widgets/download_row.h"
 #include "features/home/presentation/widgets/my_screen.h"
 #include "features/home/presentation/widgets/video_surface.h"
 #include "process_probe.h"
@@ -462,6 +471,66 @@ QCoro::Task<> runDroppedStream(QString video, int rounds) {
     QCoreApplication::exit(0);
 }
 
+QCoro::Task<> runDownloadedFirstFrame(QString video, int rounds) {
+    ServiceThread thread(video, 0);
+    thread.start();
+    if (!co_await waitFor([&thread] { return thread.ready || thread.failed; }, 30000) ||
+        thread.failed) {
+        co_await fail("the service did not start");
+        co_return;
+    }
+    co_await startClient(QUrl(thread.origin + QStringLiteral("/api/v1/")), thread.token, false);
+    // Downloads are kept per student.
+    co_await CacheHelper::save(QStringLiteral("username"), QStringLiteral("student"));
+    LessonModel lesson;
+    lesson.id = qint64(1001);
+    lesson.name = QStringLiteral("Lesson 1: equations");
+    lesson.progress = true;
+    VideoModel record;
+    record.path = thread.origin + QStringLiteral("/storage/videos/lesson.mp4");
+    LessonDownload* download = LessonDownloads::current()->download(lesson, record, {});
+    if (download == nullptr ||
+        !co_await waitFor([download] { return download->isComplete(); }, 300000)) {
+        co_await fail("the lesson did not download");
+        co_return;
+    }
+    // Offline: the service is gone and the machine says so.
+    thread.quit();
+    thread.wait();
+    FakeConnectivityMonitor::install({ConnectionKind::None});
+    g_navigator->push(std::make_unique<DownloadsScreen>());
+    co_await QCoro::sleepFor(1500ms);
+    auto* screen = g_host->findChild<DownloadsScreen*>();
+    if (screen == nullptr || screen->rows().isEmpty()) {
+        co_await fail("no downloaded lesson listed");
+        co_return;
+    }
+    FirstPictureWatch watch;
+    qApp->installEventFilter(&watch);
+    QList<qint64> times;
+    for (int round = 0; round <= rounds; ++round) {
+        watch.paintedNs = 0;
+        CustomButton* play = screen->rows().first()->playButton();
+        const qint64 start = ProcessProbe::monotonicNs();
+        QTest::mouseClick(play, Qt::LeftButton);
+        if (!co_await waitFor([&watch] { return watch.paintedNs != 0; }, 60000)) {
+            co_await fail("no picture");
+            co_return;
+        }
+        if (round > 0) {  // round 0 is the warm-up
+            times << watch.paintedNs - start;
+        }
+        co_await QCoro::sleepFor(500ms);
+        co_await back();
+        co_await QCoro::sleepFor(1000ms);
+    }
+    qApp->removeEventFilter(&watch);
+    std::sort(times.begin(), times.end());
+    print("first_frame_us", times[times.size() / 2] / 1000);
+    print("first_frame_min_us", times.first() / 1000);
+    QCoreApplication::exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -492,11 +561,15 @@ int main(int argc, char* argv[]) {
         const QString video = args[2];
         const int rounds = qMax(1, args[3].toInt());
         QTimer::singleShot(0, [=] { runDroppedStream(video, rounds); });
+    } else if (mode == QLatin1String("downloaded-first-frame") && args.size() == 4) {
+        const QString video = args[2];
+        const int rounds = qMax(1, args[3].toInt());
+        QTimer::singleShot(0, [=] { runDownloadedFirstFrame(video, rounds); });
     } else {
         std::fprintf(stderr,
                      "usage: orvane-bench-video serve VIDEO | play URL TOKEN WIDTH HEIGHT SECONDS "
                      "| first-frame URL TOKEN ROUNDS | return URL TOKEN ROUNDS SECONDS "
-                     "| dropped-stream VIDEO ROUNDS\n");
+                     "| dropped-stream VIDEO ROUNDS | downloaded-first-frame VIDEO ROUNDS\n");
         return 2;
     }
     const int status = QApplication::exec();

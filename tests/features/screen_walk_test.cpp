@@ -6,8 +6,10 @@
 #include "core/shared/widgets/custom_error.h"
 #include "core/shared/widgets/navigator.h"
 #include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
+#include "features/home/data/repo/lesson_downloads.h"
 #include "features/home/presentation/controllers/home_cubit.h"
 #include "features/home/presentation/dialogs/logout_dialog.h"
+#include "features/home/presentation/screens/downloads_screen.h"
 #include "features/home/presentation/screens/home_screen.h"
 #include "features/home/presentation/screens/profile_data_screen.h"
 #include "features/home/presentation/screens/profile_screen.h"
@@ -150,8 +152,9 @@ private Q_SLOTS:
         QTRY_VERIFY(video->playerPanel() != nullptr);
         settle();
         // The back control, the seek bar and the player's buttons (not the next one, which has
-        // nothing to go to); the video box reads left to right in every language.
-        check(QStringLiteral("video"), 7, Qt::LeftToRight, false);
+        // nothing to go to), and the download action under the video; the video box reads left
+        // to right in every language.
+        check(QStringLiteral("video"), 8, Qt::LeftToRight, false);
         const QWidget* seekBar = video->playerPanel()->controlBar()->seekBar();
         QAccessibleInterface* slider = accessibleOf(const_cast<QWidget*>(seekBar));
         QCOMPARE(slider->role(), QAccessible::Slider);
@@ -167,14 +170,25 @@ private Q_SLOTS:
             QVERIFY(!focusedName(grids[level]).isEmpty());
         }
 
-        // The header opens the profile; the profile's rows open the details and the dialog.
+        // A lesson kept for offline use, for the downloaded lessons screen.
+        LessonModel kept;
+        kept.id = JsonNumber(qint64(1001));
+        kept.name = QStringLiteral("Fractions");
+        VideoModel keptVideo;
+        keptVideo.path = m_fake->service().origin() + QStringLiteral("/storage/videos/lesson.webm");
+        LessonDownload* download = LessonDownloads::current()->download(kept, keptVideo, {});
+        QVERIFY(download != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(download->isComplete(), 15000);
+
+        // The header opens the profile; the profile's rows open the details, the downloaded
+        // lessons and the dialog.
         auto* header = m_navigator->currentScreen()->findChild<HomeHeader*>();
         QVERIFY(header);
         header->setFocus(Qt::TabFocusReason);
         QTest::keyClick(header, Qt::Key_Return);
         QTRY_VERIFY(qobject_cast<ProfileScreen*>(m_navigator->currentScreen()));
         settle();
-        check(QStringLiteral("profile"), 3);
+        check(QStringLiteral("profile"), 4);
         auto* profile = qobject_cast<ProfileScreen*>(m_navigator->currentScreen());
         profile->detailsRow()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(profile->detailsRow(), Qt::Key_Return);
@@ -183,6 +197,14 @@ private Q_SLOTS:
         check(QStringLiteral("profile details"), 6);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_COMPARE(QApplication::focusWidget(), profile->detailsRow());
+
+        profile->downloadsRow()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(profile->downloadsRow(), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<DownloadsScreen*>(m_navigator->currentScreen()));
+        settle();
+        check(QStringLiteral("downloaded lessons"), 3);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), profile->downloadsRow());
 
         profile->logoutRow()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(profile->logoutRow(), Qt::Key_Return);

@@ -28,9 +28,11 @@
 #include "features/auth/presentation/controllers/auth_cubit.h"
 #include "features/auth/presentation/screens/sign_in/forms/sign_in_form.h"
 #include "features/auth/presentation/screens/sign_in/screens/sign_in_screen.h"
+#include "features/home/data/repo/lesson_downloads.h"
 #include "features/home/presentation/controllers/home_cubit.h"
 #include "features/home/presentation/dialogs/logout_dialog.h"
 #include "features/home/presentation/screens/courses_screen.h"
+#include "features/home/presentation/screens/downloads_screen.h"
 #include "features/home/presentation/screens/home_screen.h"
 #include "features/home/presentation/screens/lessons_screen.h"
 #include "features/home/presentation/screens/profile_data_screen.h"
@@ -473,6 +475,27 @@ QCoro::Task<> shootLocale(Shooter& shooter, QString locale, QString tag, Learnin
     co_await QCoro::sleepFor(200ms);
     shooter.save(app.get(), QStringLiteral("logout_dialog_busy_") + tag);
     AppNavigator::pop();
+
+    // The downloaded lessons, with one lesson kept whole.
+    if (service != nullptr && LessonDownloads::current() != nullptr) {
+        LessonModel kept;
+        kept.id = JsonNumber(qint64(1001));
+        kept.name = QStringLiteral("مقدمة في المعادلات");
+        VideoModel video;
+        video.path = service->origin() + QStringLiteral("/storage/videos/lesson.webm");
+        LessonDownload* download = LessonDownloads::current()->download(
+            kept, video,
+            {QStringLiteral("الرياضيات"), QStringLiteral("الجبر"),
+             QStringLiteral("الوحدة الأولى")});
+        for (int i = 0; i < 100 && download != nullptr && !download->isComplete(); ++i) {
+            co_await QCoro::sleepFor(100ms);
+        }
+    }
+    AppNavigator::push(std::make_unique<DownloadsScreen>());
+    co_await QCoro::sleepFor(600ms);
+    shooter.save(app.get(), QStringLiteral("downloads_") + tag);
+    AppNavigator::pop();
+    co_await QCoro::sleepFor(600ms);
 
     co_await CacheHelper::save(QStringLiteral("email"), QString());
     AppNavigator::remove(std::make_unique<QWidget>());

@@ -13,4 +13,5 @@ public:
     static inline const QString user = QStringLiteral("assets/icons/user.svg");
     static inline const QString noInternet = QStringLiteral("assets/icons/noInternet.svg");
     static inline const QString signOut = QStringLiteral("assets/icons/sign_out.svg");
+    static inline const QString download = QStringLiteral("assets/icons/download.svg");
 };

@@ -6,12 +6,14 @@
 // argument; a route that needs one carries it here.
 class AppRoute {
 public:
-    enum class Name { Splash, Onboarding, SignIn, Home };
+    enum class Name { Splash, Onboarding, SignIn, Home, Downloads };
 
     static AppRoute splash() { return AppRoute(Name::Splash); }
     static AppRoute onboarding() { return AppRoute(Name::Onboarding); }
     static AppRoute signIn() { return AppRoute(Name::SignIn); }
     static AppRoute home() { return AppRoute(Name::Home); }
+    // The downloaded lessons, reachable with no network (from the no-internet notice too).
+    static AppRoute downloads() { return AppRoute(Name::Downloads); }
 
     Name name() const { return m_name; }
 

@@ -199,7 +199,9 @@ void LessonCacheFile::writeRecord(int fd, quint64 sequence, const std::string& t
         return;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
+    // Unbuffered: a buffered write that fails only when the file is closed (a full disk) is not
+    // seen by commit(), which would then put an empty record in place of the earlier one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         file.write(text.data(), static_cast<qint64>(text.size())) !=
             static_cast<qint64>(text.size()) ||
         !file.commit()) {

@@ -122,6 +122,12 @@ void LessonStream::retry() {
     open();
 }
 
+void LessonStream::halt() {
+    m_halted = true;
+    dropReply();
+    m_retryTimer.stop();
+}
+
 void LessonStream::open() {
     m_failure = Failure::None;
     m_attempt = 0;
@@ -218,7 +224,7 @@ qint64 LessonStream::farAhead() const {
 }
 
 void LessonStream::decide() {
-    if (m_phase == Phase::Failed || !m_file) {
+    if (m_phase == Phase::Failed || !m_file || m_halted) {
         return;
     }
     if (m_reply != nullptr) {

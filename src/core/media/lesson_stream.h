@@ -68,6 +68,9 @@ public:
     void setPaused(bool paused);
     // After Failed: asks once, then behaves as a new open.
     void retry();
+    // Asks for nothing more from now on (the reply under way is dropped); for an owner that is
+    // about to let it go, from inside one of its signals too.
+    void halt();
 
     void setTiming(const Timing& timing) { m_timing = timing; }
     const Timing& timing() const { return m_timing; }
@@ -118,6 +121,7 @@ private:
     Phase m_phase = Phase::Opening;
     Failure m_failure = Failure::None;
     bool m_paused = false;
+    bool m_halted = false;
 
     QNetworkReply* m_reply = nullptr;  // owned; deleted later, as it may be inside its signal
     Wanted m_asked;

@@ -18,6 +18,7 @@
 #include "core/shared/widgets/skeleton.h"
 #include "core/shared/widgets/toast_host.h"
 #include "core/style/app_size.h"
+#include "features/home/data/repo/lesson_downloads.h"
 #include "features/home/data/repo/progress_outbox.h"
 #include "features/home/presentation/controllers/resume_offer.h"
 #include "features/repositories.h"
@@ -121,6 +122,12 @@ const std::vector<StaticCase>& cases() {
              DioHelper::init();
          },
          [] { return DioHelper::baseUrl().isEmpty(); }},
+        {"LessonDownloads",
+         [] {
+             TestState::startLocal(QJ("{'id':7}"));
+             LessonDownloads::current();
+         },
+         [] { return !LessonDownloads::isOpen(); }},
         {"LessonPlayback",
          [] {
              LessonPlayback::Schedule quick;

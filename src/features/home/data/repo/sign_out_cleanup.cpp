@@ -2,6 +2,7 @@
 
 #include "core/helper/log_categories.h"
 #include "core/network/local/cache/user_data_folder.h"
+#include "features/home/data/repo/lesson_downloads.h"
 #include "features/home/data/repo/progress_outbox.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@ bool SignOutCleanup::removeLocalData() {
     if (folder.isEmpty()) {
         return true;
     }
+    // Downloads under way let go of their files before the folder goes.
+    LessonDownloads::closeCurrent();
     bool removed = ProgressOutbox::forget();
     QDir dir(folder);
     if (dir.exists()) {

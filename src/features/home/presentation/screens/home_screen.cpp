@@ -2,6 +2,7 @@
 
 #include "core/helper/app_navigator.h"
 #include "core/network/local/cache/cache_helper.h"
+#include "features/home/data/repo/lesson_downloads.h"
 #include "features/home/presentation/controllers/home_cubit.h"
 #include "features/home/presentation/screens/courses_screen.h"
 #include "features/home/presentation/screens/profile_screen.h"
@@ -12,6 +13,8 @@ HomeScreen::HomeScreen(QWidget* parent)
     : CustomScaffold([] { return std::make_unique<CatalogueList>(listOptions()); }, std::nullopt,
                      parent) {
     setObjectName(QStringLiteral("homeScreen"));
+    // The signed-in student's first screen: downloads left unfinished by the last run go on.
+    LessonDownloads::current();
 }
 
 CatalogueListOptions HomeScreen::listOptions() {

@@ -1,6 +1,8 @@
 #include "features/home/presentation/screens/lessons_screen.h"
 
 #include "core/helper/app_navigator.h"
+#include "core/helper/localization.h"
+#include "features/home/data/repo/lesson_downloads.h"
 #include "features/home/presentation/controllers/home_cubit.h"
 #include "features/home/presentation/screens/windows_video_screen.h"
 #include "features/home/presentation/widgets/catalogue_list.h"
@@ -26,8 +28,16 @@ CatalogueListOptions LessonsScreen::listOptions(const UnitModel& unit) {
     options.count = [](const HomeCubit& cubit) { return cubit.lessons().size(); };
     options.card = [](const HomeCubit& cubit, qsizetype index) {
         const LessonModel& lesson = cubit.lessons().at(index);
-        return CatalogueCard{
-            lesson.name.value_or(QString()), lesson.formatted_period.value_or(QString()), {}};
+        QString second = lesson.formatted_period.value_or(QString());
+        // A lesson kept on this computer says so under its duration.
+        const LessonDownloads* downloads = LessonDownloads::current();
+        const LessonDownload* kept =
+            downloads != nullptr ? downloads->find(JsonFields::decimalText(lesson.id)) : nullptr;
+        if (kept != nullptr && kept->isComplete()) {
+            const QString mark = Localization::text(QStringLiteral("downloads.state.complete"));
+            second = second.isEmpty() ? mark : second + QStringLiteral(" · ") + mark;
+        }
+        return CatalogueCard{lesson.name.value_or(QString()), second, {}};
     };
     options.open = &LessonsScreen::openLesson;
     return options;

@@ -3,6 +3,7 @@
 #include "core/constant/app_icons.h"
 #include "core/helper/app_helper.h"
 #include "core/helper/app_navigator.h"
+#include "core/helper/localization.h"
 #include "core/shared/widgets/elided_label.h"
 #include "core/shared/widgets/navigator.h"
 #include "core/shared/widgets/navigator_title_bar.h"
@@ -11,6 +12,7 @@
 #include "core/style/app_size.h"
 #include "core/style/app_theme.h"
 #include "features/home/presentation/dialogs/logout_dialog.h"
+#include "features/home/presentation/screens/downloads_screen.h"
 #include "features/home/presentation/screens/profile_data_screen.h"
 #include "features/home/presentation/screens/profile_text.h"
 #include "features/home/presentation/widgets/initials_avatar.h"
@@ -44,11 +46,16 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent) {
 
     m_details = new ProfileRow(AppIcons::user, ProfileText::title(), content.get());
     m_details->setObjectName(QStringLiteral("profileDetailsRow"));
+    m_downloads = new ProfileRow(
+        AppIcons::download, Localization::text(QStringLiteral("downloads.title")), content.get());
+    m_downloads->setObjectName(QStringLiteral("profileDownloadsRow"));
     m_logout = new ProfileRow(AppIcons::signOut, ProfileText::logout(), content.get());
     m_logout->setObjectName(QStringLiteral("profileLogoutRow"));
 
     connect(m_details, &ProfileRow::clicked, this,
             [] { AppNavigator::push(std::make_unique<ProfileDataScreen>()); });
+    connect(m_downloads, &ProfileRow::clicked, this,
+            [] { AppNavigator::push(std::make_unique<DownloadsScreen>()); });
     connect(m_logout, &ProfileRow::clicked, this,
             [] { AppNavigator::dialog(std::make_unique<LogoutDialog>()); });
 
@@ -62,6 +69,8 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent) {
     column->addWidget(m_email);
     column->addSpacing(AppSize::height(32));
     column->addWidget(m_details);
+    column->addSpacing(AppSize::height(16));
+    column->addWidget(m_downloads);
     column->addSpacing(AppSize::height(16));
     column->addWidget(m_logout);
     column->addStretch(1);

@@ -20,6 +20,7 @@ public:
     ElidedLabel* emailLabel() const { return m_email; }
     ProfileRow* detailsRow() const { return m_details; }
     ProfileRow* logoutRow() const { return m_logout; }
+    ProfileRow* downloadsRow() const { return m_downloads; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -32,4 +33,5 @@ private:
     ElidedLabel* m_email;
     ProfileRow* m_details;
     ProfileRow* m_logout;
+    ProfileRow* m_downloads;
 };

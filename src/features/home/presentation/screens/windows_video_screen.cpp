@@ -10,9 +10,11 @@
 #include "core/shared/widgets/navigator.h"
 #include "core/style/app_colors.h"
 #include "core/style/app_size.h"
+#include "features/home/data/repo/lesson_downloads.h"
 #include "features/home/data/repo/lesson_positions.h"
 #include "features/home/presentation/controllers/home_cubit.h"
 #include "features/home/presentation/controllers/resume_offer.h"
+#include "features/home/presentation/widgets/download_button.h"
 #include "features/home/presentation/widgets/my_screen.h"
 #include "features/home/presentation/widgets/resume_chip.h"
 #include "features/home/presentation/widgets/video_app_bar.h"
@@ -118,6 +120,9 @@ WindowsVideoScreen::WindowsVideoScreen(LessonModel lesson, QWidget* parent)
 
 WindowsVideoScreen::~WindowsVideoScreen() {
     closeScreen(false);
+    // A screen that is its own window moves the focus out of the bar while QWidget's part of it
+    // closes the window, when this object is no longer one.
+    m_appBar->disconnect(this);
 }
 
 MyScreen* WindowsVideoScreen::playerPanel() const {
@@ -152,11 +157,23 @@ void WindowsVideoScreen::firstDrawing() {
     m_mediaControls =
         new MprisService(m_lesson.name.value_or(QString()), JsonFields::decimalText(m_lesson.id),
                          LessonPlayback::speeds(), this, this);
+    if (LessonDownloads* downloads = LessonDownloads::current()) {
+        const LessonDownload* kept = downloads->find(JsonFields::decimalText(m_lesson.id));
+        if (kept != nullptr && kept->isComplete()) {
+            m_keptVideo = kept->video();
+            m_keptFolder = kept->folder();
+        }
+    }
     fetchVideo();
 }
 
 void WindowsVideoScreen::fetchVideo() {
     if (m_closed) {
+        return;
+    }
+    if (m_keptVideo) {
+        // Nothing to ask: the stream still checks the lesson's version when the service answers.
+        drawState();
         return;
     }
     m_cubit->getVideo(JsonFields::decimalText(m_lesson.id));
@@ -188,6 +205,7 @@ void WindowsVideoScreen::drawState() {
         }
     }
     m_boxKind = kind;
+    bool placeDownload = false;
     switch (kind) {
         case BoxKind::Loading:
             m_content = new CircularProgress(40, Qt::white, m_box);
@@ -215,10 +233,12 @@ void WindowsVideoScreen::drawState() {
         }
         case BoxKind::Player: {
             QString path;
-            if (m_cubit->video().has_value()) {
+            if (m_keptVideo) {
+                path = m_keptVideo->path.value_or(QString());
+            } else if (m_cubit->video().has_value()) {
                 path = m_cubit->video()->path.value_or(QString());
             }
-            m_playback = std::make_unique<LessonPlayback>(path);
+            m_playback = std::make_unique<LessonPlayback>(path, nullptr, m_keptFolder);
             m_content = new MyScreen(m_playback.get(), m_box);
             m_mediaControls->setPlayback(m_playback.get());
             m_resumeOffer = std::make_unique<ResumeOffer>(m_playback.get(), m_positions.get(),
@@ -226,6 +246,12 @@ void WindowsVideoScreen::drawState() {
             connect(m_resumeOffer.get(), &ResumeOffer::shownChanged, this,
                     &WindowsVideoScreen::showResumeChip);
             showResumeChip(m_resumeOffer->isShown());
+            // After the panel: the keyboard reaches it after the player's controls.
+            const std::optional<VideoModel> record = m_keptVideo ? m_keptVideo : m_cubit->video();
+            if (m_downloadButton == nullptr && record.has_value()) {
+                m_downloadButton = new DownloadButton(m_lesson, *record, this);
+                placeDownload = true;
+            }
             break;
         }
         case BoxKind::Empty:
@@ -236,6 +262,9 @@ void WindowsVideoScreen::drawState() {
         m_content->show();
         m_resumeChip->raise();
         m_appBar->raise();
+    }
+    if (placeDownload) {
+        relayout();
     }
 }
 
@@ -345,6 +374,13 @@ void WindowsVideoScreen::relayout() {
     }
     const int boxHeight = m_wide ? height() : width() * 9 / 16;
     m_box->setGeometry(0, 0, width(), boxHeight);
+    if (m_downloadButton != nullptr) {
+        // The wide layout is all video; the action waits under it in the tall one.
+        const int margin = AppSize::width(16);
+        m_downloadButton->setGeometry(margin, boxHeight + AppSize::height(16), width() - 2 * margin,
+                                      AppSize::height(42));
+        m_downloadButton->setVisible(!m_wide);
+    }
     placeContent();
     placeAppBar();
 }

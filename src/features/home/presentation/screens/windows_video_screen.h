@@ -1,12 +1,15 @@
 #pragma once
 
 #include "features/home/data/models/lesson_model.h"
+#include "features/home/data/models/video_model.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class CircularProgress;
+class DownloadButton;
 class HomeCubit;
 class LessonPlayback;
 class LessonPositions;
@@ -66,6 +69,7 @@ public:
     ResumeChip* resumeChip() const { return m_resumeChip; }
     // What the desktop's media controls talk to; null before the first drawing and once closed.
     MprisService* mediaControls() const { return m_mediaControls; }
+    DownloadButton* downloadButton() const { return m_downloadButton; }
 
 protected:
     bool event(QEvent* event) override;
@@ -134,4 +138,10 @@ private:
     QPointer<QWidget> m_watchedWindow;
     QPointer<QWindow> m_watchedHandle;
     QPointer<Navigator> m_navigator;
+    // A complete download of the lesson plays from the student's downloads, with the video
+    // record kept with it, and needs no network.
+    std::optional<VideoModel> m_keptVideo;
+    QString m_keptFolder;
+    // Under the video in the tall layout, once the video record is there.
+    DownloadButton* m_downloadButton = nullptr;
 };
