@@ -549,17 +549,20 @@ private:
     QMetaObject::Connection m_connection;
 };
 
-// Cuts the service for 3 s from now; the moment it accepts again, or 0.
-QCoro::Task<qint64> dropFor3s(ServiceThread& thread, qint64 paceAfter) {
+// Cuts the service for `duration` from now; the moment it accepts again, or 0.
+QCoro::Task<qint64> dropFor(ServiceThread& thread, std::chrono::milliseconds duration,
+                            qint64 paceAfter) {
     const quint16 port = static_cast<quint16>(QUrl(thread.origin).port());
-    thread.drop(3s, paceAfter);
+    thread.drop(duration, paceAfter);
+    qInfo("the service cuts and refuses");
     std::atomic<qint64> backNs{0};
-    std::thread poll([&backNs, port] {
-        std::this_thread::sleep_for(2500ms);
+    std::thread poll([&backNs, port, duration] {
+        std::this_thread::sleep_for(duration - 500ms);
         backNs = acceptsAgainNs(port, 10000);
     });
-    co_await waitFor([&backNs] { return backNs != 0; }, 15000);
+    co_await waitFor([&backNs] { return backNs != 0; }, int(duration.count()) + 12000);
     poll.join();
+    qInfo("the service accepts again");
     co_return backNs.load();
 }
 
@@ -579,6 +582,7 @@ QCoro::Task<> runDroppedStream(QString video, int rounds) {
     qApp->installEventFilter(&paints);
     QList<qint64> opens;
     QList<qint64> resumes;
+    QList<qint64> aheads;
     int starved = 0;
     for (int round = 0; round <= rounds; ++round) {
         forgetLessons();
@@ -596,7 +600,16 @@ QCoro::Task<> runDroppedStream(QString video, int rounds) {
         RefillWatch refill(playback);
         paints.clear();
         const qint64 cutNs = ProcessProbe::monotonicNs();
-        const qint64 backNs = co_await dropFor3s(thread, 0);
+        const LessonCacheFile* cache = playback->stream()->cacheFile();
+        // How far ahead of the picture the lesson's bytes reached at the cut, in ms of media.
+        const qint64 aheadMs =
+            (cache == nullptr ? 0 : cache->recordedRanges().totalBytes()) * 1000 / rate -
+            playback->position();
+        qInfo("round %d: the bytes reach %lld ms past the position at the cut", round, aheadMs);
+        // Even at the lesson's own rate the player starts some seconds ahead (what it buffered
+        // while opening): the refusal lasts until those have played, then 3 s more.
+        const qint64 backNs =
+            co_await dropFor(thread, std::chrono::milliseconds(qMax<qint64>(0, aheadMs)) + 3s, 0);
         co_await waitFor([&paints, backNs] { return paints.firstAfter(backNs).has_value(); },
                          20000);
         const std::optional<PaintLog::Picture> resumed = paints.firstAfter(backNs);
@@ -612,8 +625,13 @@ QCoro::Task<> runDroppedStream(QString video, int rounds) {
                 lastBeforeNs = picture.ns;
             }
         }
+        qInfo("round %d: refilled %d, the picture stood still %lld ms before the service came "
+              "back, resumed %lld ms after it",
+              round, int(refill.refilled), (backNs - lastBeforeNs) / 1000000,
+              (resumed->ns - backNs) / 1000000);
         if (round > 0) {  // round 0 is the warm-up
             opens << open;
+            aheads << aheadMs;
             resumes << resumed->ns - backNs;
             starved += refill.refilled && backNs - lastBeforeNs > 500000000 ? 1 : 0;
         }
@@ -626,6 +644,7 @@ QCoro::Task<> runDroppedStream(QString video, int rounds) {
     print("resume_us", medianOf(resumes) / 1000);
     print("resume_max_us", *std::max_element(resumes.cbegin(), resumes.cend()) / 1000);
     print("starved_rounds", starved);
+    print("ahead_ms", medianOf(aheads));
     print("pace_bytes_per_s", rate);
     thread.quit();
     thread.wait();
@@ -672,7 +691,7 @@ QCoro::Task<> runReadAheadDrop(QString video, int rounds) {
         const qint64 cutNs = ProcessProbe::monotonicNs();
         const LessonCacheFile* cache = playback->stream()->cacheFile();
         const qint64 held = cache == nullptr ? 0 : cache->recordedRanges().totalBytes();
-        const qint64 backNs = co_await dropFor3s(thread, 0);
+        const qint64 backNs = co_await dropFor(thread, 3s, 0);
         co_await QCoro::sleepFor(4000ms);
         if (backNs == 0 || shownPlayback() != playback) {
             co_await fail("the lesson did not come back");
@@ -795,7 +814,7 @@ QCoro::Task<> runBytesPerBytePlayed(QString video) {
             co_return;
         }
         if (isDrop) {
-            if (co_await dropFor3s(thread, rate * 2) == 0) {
+            if (co_await dropFor(thread, 3s, rate * 2) == 0) {
                 co_await fail("the service did not come back");
                 co_return;
             }
