@@ -623,12 +623,14 @@ Figure resumeAfterDroppedStream(const QString& video, int rounds) {
     figure.note =
         QStringLiteral(
             "median of %1 rounds after a warm-up round; 1080p over HTTPS sent at its own bit rate "
-            "(%2 kB/s) until the cut, so that nothing is buffered ahead (starved in %3 of %1 "
-            "rounds), unthrottled once it answers again; cut 3 s into the lesson, refused for "
-            "3 s; slowest resume %4 ms; the reference opens with an empty cache from the "
-            "unthrottled service and includes fetching the video record; %5")
+            "(%2 kB/s) until the cut, unthrottled once it answers again; cut 3 s into the "
+            "lesson, when the player still held %3 ms of media (buffered while it opened), so "
+            "refused for that long plus 3 s; the picture had stopped before the service came "
+            "back in %4 of %1 rounds; slowest resume %5 ms; the reference opens with an empty "
+            "cache from the unthrottled service and includes fetching the video record; %6")
             .arg(rounds)
             .arg(app.values.value(QStringLiteral("pace_bytes_per_s")) / 1000)
+            .arg(app.values.value(QStringLiteral("ahead_ms")))
             .arg(app.values.value(QStringLiteral("starved_rounds")))
             .arg(app.values.value(QStringLiteral("resume_max_us")) / 1000.0, 0, 'f', 0)
             .arg(stamp);

@@ -598,6 +598,18 @@ QCoro::Task<> runDroppedStream(QString video, int rounds) {
             co_return;
         }
         RefillWatch refill(playback);
+        // A trace of the way back, for the developer log (QT_LOGGING_RULES="default.info=true").
+        const QMetaObject::Connection traceState =
+            QObject::connect(playback, &LessonPlayback::stateChanged, [playback] {
+                qInfo() << "playback" << playback->phase() << "buffer"
+                        << playback->backend()->bufferProgress();
+            });
+        const QMetaObject::Connection traceBuffer = QObject::connect(
+            playback, &LessonPlayback::bufferedChanged,
+            [playback] { qInfo() << "buffer" << playback->backend()->bufferProgress(); });
+        const QMetaObject::Connection traceStream = QObject::connect(
+            playback->stream(), &LessonStream::phaseChanged,
+            [playback] { qInfo() << "stream" << int(playback->stream()->phase()); });
         paints.clear();
         const qint64 cutNs = ProcessProbe::monotonicNs();
         const LessonCacheFile* cache = playback->stream()->cacheFile();
@@ -613,6 +625,9 @@ QCoro::Task<> runDroppedStream(QString video, int rounds) {
         co_await waitFor([&paints, backNs] { return paints.firstAfter(backNs).has_value(); },
                          20000);
         const std::optional<PaintLog::Picture> resumed = paints.firstAfter(backNs);
+        QObject::disconnect(traceState);
+        QObject::disconnect(traceBuffer);
+        QObject::disconnect(traceStream);
         if (backNs == 0 || !resumed) {
             co_await fail("the lesson did not come back");
             co_return;
@@ -625,10 +640,11 @@ QCoro::Task<> runDroppedStream(QString video, int rounds) {
                 lastBeforeNs = picture.ns;
             }
         }
-        qInfo("round %d: refilled %d, the picture stood still %lld ms before the service came "
-              "back, resumed %lld ms after it",
-              round, int(refill.refilled), (backNs - lastBeforeNs) / 1000000,
-              (resumed->ns - backNs) / 1000000);
+        qInfo(
+            "round %d: refilled %d, the picture stood still %lld ms before the service came "
+            "back, resumed %lld ms after it",
+            round, int(refill.refilled), (backNs - lastBeforeNs) / 1000000,
+            (resumed->ns - backNs) / 1000000);
         if (round > 0) {  // round 0 is the warm-up
             opens << open;
             aheads << aheadMs;
