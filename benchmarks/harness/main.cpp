@@ -588,12 +588,28 @@ Figure openToFirstFrame(const VideoService& service, int rounds) {
     return figure;
 }
 
-// (11) A lesson whose stream drops: from the moment the service answers again (after cutting
-// every connection and refusing for 3 s) to the next new picture on screen, against opening the
-// same lesson to its first picture in the same run, both with the file sent at twice its bit rate.
+// The machine's load average over the last minute, for the notes of the figures it sways.
+QString loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("?");
+    }
+    return QString::fromLatin1(file.readAll().split(' ').value(0));
+}
+
+QString runStamp() {
+    return QStringLiteral("run on %1 (load average %2)")
+        .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'")),
+             loadAverage());
+}
+
+// (11) A lesson whose stream drops while the player is starved: from the moment the service
+// answers again (after cutting every connection and refusing for 3 s) to the next new picture
+// on screen, against opening the same lesson to its first picture in the same run.
 Figure resumeAfterDroppedStream(const QString& video, int rounds) {
     Figure figure{QStringLiteral("11. Resume after a dropped stream"), QStringLiteral("ms"),
-                  QStringLiteral("open to first frame, same lesson, same run"), 1.5};
+                  QStringLiteral("open to first frame, same lesson, same run"), 0.5};
+    const QString stamp = runStamp();
     const ChildResult app =
         runChild(sibling(QStringLiteral("orvane-bench-video")),
                  {QStringLiteral("dropped-stream"), video, QString::number(rounds)}, 600000);
@@ -606,19 +622,123 @@ Figure resumeAfterDroppedStream(const QString& video, int rounds) {
     figure.measured = figure.value > 0 && figure.reference > 0;
     figure.note =
         QStringLiteral(
-            "median of %1 rounds after a warm-up round; 1080p over HTTPS at twice its bit rate; "
-            "cut 3 s into the lesson, refused for 3 s; slowest resume %2 ms; the reference "
-            "includes fetching the video record")
+            "median of %1 rounds after a warm-up round; 1080p over HTTPS sent at its own bit rate "
+            "(%2 kB/s) until the cut, unthrottled once it answers again; cut 3 s into the "
+            "lesson, when the player still held %3 ms of media (buffered while it opened), so "
+            "refused for that long plus 3 s; the picture had stopped before the service came "
+            "back in %4 of %1 rounds; slowest resume %5 ms; the reference opens with an empty "
+            "cache from the unthrottled service and includes fetching the video record; %6")
             .arg(rounds)
-            .arg(app.values.value(QStringLiteral("resume_max_us")) / 1000.0, 0, 'f', 0);
+            .arg(app.values.value(QStringLiteral("pace_bytes_per_s")) / 1000)
+            .arg(app.values.value(QStringLiteral("ahead_ms")))
+            .arg(app.values.value(QStringLiteral("starved_rounds")))
+            .arg(app.values.value(QStringLiteral("resume_max_us")) / 1000.0, 0, 'f', 0)
+            .arg(stamp);
     return figure;
 }
 
-// (12) A downloaded lesson with no network: from the tap on Play on the downloaded lessons screen
+// (11, beside it) With the stream's read-ahead full, a 3 s drop should not show: how long the
+// picture stood still beyond one frame interval.
+Figure pictureStoppedByDrop(const QString& video, int rounds) {
+    Figure figure{QStringLiteral("11. Picture stopped by a 3 s drop with the read-ahead full"),
+                  QStringLiteral("ms"), QString(), 0};
+    figure.absoluteLimit = 0;
+    const QString stamp = runStamp();
+    const ChildResult app =
+        runChild(sibling(QStringLiteral("orvane-bench-video")),
+                 {QStringLiteral("read-ahead-drop"), video, QString::number(rounds)}, 600000);
+    if (!app.ok) {
+        warn(app.error);
+        return figure;
+    }
+    figure.value = app.values.value(QStringLiteral("still_us")) / 1000.0;
+    figure.measured = app.values.contains(QStringLiteral("still_us"));
+    figure.note =
+        QStringLiteral(
+            "median of %1 rounds after a warm-up round; 1080p over HTTPS, unthrottled, played "
+            "8 s (%2 MB of the lesson in the cache at the cut), then cut and refused for 3 s; the "
+            "longest gap between new pictures from the cut to 4 s after the service answers, "
+            "less one frame interval (%3 ms); slowest round %4 ms; the same measure over the 3 s "
+            "before the cut: %5 ms; the playback refilled in %6 of %1 rounds; %7")
+            .arg(rounds)
+            .arg(app.values.value(QStringLiteral("cached_bytes")) / 1e6, 0, 'f', 1)
+            .arg(app.values.value(QStringLiteral("frame_us")) / 1000.0, 0, 'f', 0)
+            .arg(app.values.value(QStringLiteral("still_max_us")) / 1000.0, 0, 'f', 0)
+            .arg(app.values.value(QStringLiteral("calm_still_us")) / 1000.0, 0, 'f', 0)
+            .arg(app.values.value(QStringLiteral("refilled_rounds")))
+            .arg(stamp);
+    return figure;
+}
+
+// (12) Seeking back into what was watched: from the key press on the video screen to the new
+// picture, against the plain Qt player seeking the same address after the same play time.
+Figure seekBackToWatched(const VideoService& service, int rounds) {
+    constexpr int kPlayMs = 8000;
+    Figure figure{QStringLiteral("12. Seek back to a watched position"), QStringLiteral("ms"),
+                  QStringLiteral("plain Qt player, setPosition on the same address"), 0.5};
+    const QString stamp = runStamp();
+    const ChildResult app = runChild(sibling(QStringLiteral("orvane-bench-video")),
+                                     {QStringLiteral("seek-back"), service.baseUrl, service.token,
+                                      QString::number(rounds), QString::number(kPlayMs)},
+                                     600000);
+    const ChildResult qt = runChild(sibling(QStringLiteral("orvane-bench-qtplayer")),
+                                    {QStringLiteral("seek-back"), service.mediaUrl(),
+                                     QString::number(rounds), QString::number(kPlayMs)},
+                                    600000);
+    if (!app.ok || !qt.ok) {
+        warn(app.error + qt.error);
+        return figure;
+    }
+    figure.value = app.values.value(QStringLiteral("seek_us")) / 1000.0;
+    figure.reference = qt.values.value(QStringLiteral("seek_us")) / 1000.0;
+    figure.measured = figure.value > 0 && figure.reference > 0;
+    figure.note =
+        QStringLiteral(
+            "median of %1 rounds each after a warm-up round; 1080p over HTTPS, played %2 s, then "
+            "Left on the video screen (back 5 s; the picture shown came from %3 ms before the "
+            "press's position) against setPosition(position - 5 s); slowest %4 ms against %5 ms; "
+            "the app to the painted picture, the reference to the decoded frame; %6")
+            .arg(rounds)
+            .arg(kPlayMs / 1000)
+            .arg(app.values.value(QStringLiteral("seek_back_ms")))
+            .arg(app.values.value(QStringLiteral("seek_max_us")) / 1000.0, 0, 'f', 0)
+            .arg(qt.values.value(QStringLiteral("seek_max_us")) / 1000.0, 0, 'f', 0)
+            .arg(stamp);
+    return figure;
+}
+
+// (13) What a bad network costs in bytes: the whole lesson watched with three drops and two
+// seeks back; what the service sent against the file's length.
+Figure bytesFetchedPerBytePlayed(const QString& video) {
+    Figure figure{QStringLiteral("13. Bytes fetched per byte played"), QStringLiteral("MB"),
+                  QStringLiteral("the lesson's file, watched to the end"), 1.05};
+    const QString stamp = runStamp();
+    const ChildResult app = runChild(sibling(QStringLiteral("orvane-bench-video")),
+                                     {QStringLiteral("bytes-per-byte"), video}, 600000);
+    if (!app.ok) {
+        warn(app.error);
+        return figure;
+    }
+    figure.value = app.values.value(QStringLiteral("sent_bytes")) / 1e6;
+    figure.reference = app.values.value(QStringLiteral("file_bytes")) / 1e6;
+    figure.measured = figure.value > 0 && figure.reference > 0;
+    figure.note =
+        QStringLiteral(
+            "1080p over HTTPS at twice its bit rate, watched to its end with three drops of 3 s "
+            "(at 0:06, 0:16 and 0:26) and two seeks back with Left (at 0:12 and 0:22); %1 "
+            "requests; %2 MB of the file's distinct bytes among those sent; bytes counted as the "
+            "service wrote them to the connection; %3")
+            .arg(app.values.value(QStringLiteral("requests")))
+            .arg(app.values.value(QStringLiteral("distinct_bytes")) / 1e6, 0, 'f', 2)
+            .arg(stamp);
+    return figure;
+}
+
+// (14) A downloaded lesson with no network: from the tap on Play on the downloaded lessons screen
 // to its first painted frame, against the plain Qt player opening the same bytes from a local
 // file until its first frame arrives.
 Figure openDownloadedOffline(const QString& video, int rounds) {
-    Figure figure{QStringLiteral("12. Open a downloaded lesson offline, to first frame"),
+    Figure figure{QStringLiteral("14. Open a downloaded lesson offline, to first frame"),
                   QStringLiteral("ms"), QStringLiteral("plain Qt player, same file, local"), 1.0};
     const ChildResult app = runChild(
         sibling(QStringLiteral("orvane-bench-video")),
@@ -703,6 +823,86 @@ QString machine() {
         .arg(QSysInfo::prettyProductName(), QString::fromLatin1(qVersion()));
 }
 
+// The figure name of a Markdown table row ("| name | ... |"), or nothing for other lines, the
+// header and the separator.
+std::optional<QString> rowName(const QString& line) {
+    if (!line.startsWith(QLatin1String("| "))) {
+        return std::nullopt;
+    }
+    const QString name = line.mid(2, line.indexOf(QLatin1String(" | "), 2) - 2);
+    if (name == QLatin1String("Figure")) {
+        return std::nullopt;
+    }
+    return name;
+}
+
+// The figure number a name starts with ("11. ..." -> 11); 0 for none.
+int figureNumber(const QString& name) {
+    return name.section(QLatin1Char('.'), 0, 0).toInt();
+}
+
+// results.md with `figures` in it. Without `previous` (a full run) the table holds only them.
+// After a partial run the rows of `previous` stay in their order, each one measured now replaced
+// by name; a new figure goes after the last row of the same or a lower number. A figure this run
+// could not measure keeps its earlier row.
+QString resultsText(const QString& previous, const QString& command, const QList<Figure>& figures) {
+    const QString when =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
+    QString table = Figure::markdownTable(figures);
+    const QStringList preamble{
+        QStringLiteral("# Benchmark results"), QString(),
+        QStringLiteral("Produced by `%1` on %2, %3.").arg(command, when, machine()),
+        QStringLiteral("Each figure is measured in the same run as its reference. Where a target "
+                       "is missed, `benchmarks/README.md` says what was tried."),
+        QString()};
+    if (previous.isEmpty()) {
+        return preamble.join(QLatin1Char('\n')) + QLatin1Char('\n') + table;
+    }
+    QStringList head;
+    QStringList rows;
+    for (const QString& line : previous.split(QLatin1Char('\n'))) {
+        if (rowName(line)) {
+            rows << line;
+        } else if (rows.isEmpty() && !line.startsWith(QLatin1String("| Figure")) &&
+                   !line.startsWith(QLatin1String("|---"))) {
+            head << line;
+        }
+    }
+    while (!head.isEmpty() && head.last().isEmpty()) {
+        head.removeLast();
+    }
+    head << QStringLiteral(
+                "Updated by `%1` on %2, %3: the rows it measured were replaced, the "
+                "others kept from earlier runs.")
+                .arg(command, when, machine())
+         << QString();
+    const QStringList fresh = table.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    for (qsizetype i = 0; i < figures.size() && i < fresh.size(); ++i) {
+        const QString name = *rowName(fresh[i]);
+        const auto same = std::find_if(
+            rows.begin(), rows.end(), [&name](const QString& row) { return rowName(row) == name; });
+        if (same != rows.end()) {
+            if (figures[i].measured) {
+                *same = fresh[i];
+            } else {
+                warn(QStringLiteral("not measured, its earlier row kept: ") + name);
+            }
+            continue;
+        }
+        qsizetype at = rows.size();
+        for (qsizetype r = rows.size() - 1; r >= 0; --r) {
+            if (figureNumber(*rowName(rows[r])) <= figureNumber(name)) {
+                at = r + 1;
+                break;
+            }
+        }
+        rows.insert(at, fresh[i]);
+    }
+    const QStringList header = table.split(QLatin1Char('\n')).mid(0, 2);
+    return head.join(QLatin1Char('\n')) + QLatin1Char('\n') + header.join(QLatin1Char('\n')) +
+           QLatin1Char('\n') + rows.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -768,7 +968,8 @@ int main(int argc, char* argv[]) {
     }
 
     const QString video = parser.value(QStringLiteral("video"));
-    if (wanted(7) || wanted(8) || wanted(9) || wanted(10) || wanted(11) || wanted(12)) {
+    if (wanted(7) || wanted(8) || wanted(9) || wanted(10) || wanted(11) || wanted(12) ||
+        wanted(13) || wanted(14)) {
         // One GStreamer plugin registry for every child (each has a scratch home).
         QTemporaryDir registry;
         qputenv("GST_REGISTRY", QFile::encodeName(registry.filePath(QStringLiteral("gst.bin"))));
@@ -793,8 +994,15 @@ int main(int argc, char* argv[]) {
             }
             if (wanted(11)) {
                 figures << resumeAfterDroppedStream(video, 3);
+                figures << pictureStoppedByDrop(video, 3);
             }
             if (wanted(12)) {
+                figures << seekBackToWatched(*service, 5);
+            }
+            if (wanted(13)) {
+                figures << bytesFetchedPerBytePlayed(video);
+            }
+            if (wanted(14)) {
                 figures << openDownloadedOffline(video, 5);
             }
             service->process->kill();
@@ -805,21 +1013,16 @@ int main(int argc, char* argv[]) {
     std::printf("%s\n", qPrintable(Figure::textTable(figures)));
     if (parser.isSet(QStringLiteral("out"))) {
         QFile out(parser.value(QStringLiteral("out")));
+        QString previous;
+        if (!only.isEmpty() && out.open(QIODevice::ReadOnly)) {
+            previous = QString::fromUtf8(out.readAll());
+            out.close();
+        }
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             warn(QStringLiteral("cannot write ") + out.fileName());
             return 1;
         }
-        const QString text = QStringLiteral(
-                                 "# Benchmark results\n\nProduced by `%1` on %2, %3.\n"
-                                 "Each figure is measured in the same run as its reference. "
-                                 "Where a target is missed, `benchmarks/README.md` says what was "
-                                 "tried.\n\n")
-                                 .arg(parser.value(QStringLiteral("command")),
-                                      QDateTime::currentDateTimeUtc().toString(
-                                          QStringLiteral("yyyy-MM-dd HH:mm 'UTC'")),
-                                      machine()) +
-                             Figure::markdownTable(figures);
-        out.write(text.toUtf8());
+        out.write(resultsText(previous, parser.value(QStringLiteral("command")), figures).toUtf8());
     }
     return 0;
 }

@@ -8,6 +8,10 @@
 //   orvane-bench-qtplayer first-frame URL ROUNDS
 //       first_frame_us: median time from opening the address to the first decoded frame, over
 //       ROUNDS rounds after one warm-up round (a new player and window each round)
+//   orvane-bench-qtplayer seek-back URL ROUNDS PLAY_MS
+//       seek_us: median time from setPosition(position - 5 s), once PLAY_MS have played, to the
+//       first decoded frame from there, over ROUNDS rounds after one warm-up round (a new player
+//       and window each round)
 
 // GLib's `signals` clashes with Qt's macro: GStreamer and GIO come first.
 #include <gio/gio.h>
@@ -76,6 +80,9 @@ struct Player {
     QAudioOutput audio;
     int frames = 0;
     qint64 firstFrameNs = 0;
+    // The first frame before this moment of the media (ms) after a seek back, and when it came.
+    qint64 seekBefore = -1;
+    qint64 seekFrameNs = 0;
 
     Player(const QUrl& url, int width, int height) {
         player.setAudioOutput(&audio);
@@ -87,6 +94,10 @@ struct Player {
                              }
                              if (frames++ == 0) {
                                  firstFrameNs = ProcessProbe::monotonicNs();
+                             }
+                             if (seekBefore >= 0 && seekFrameNs == 0 && frame.startTime() >= 0 &&
+                                 frame.startTime() / 1000 < seekBefore) {
+                                 seekFrameNs = ProcessProbe::monotonicNs();
                              }
                          });
         if (width > 0) {
@@ -159,6 +170,52 @@ void firstFrame(const QUrl& url, int rounds) {
     poll->start(2);
 }
 
+// Each round a new player plays PLAY_MS, then is sent back 5 s; the time to its first frame
+// from there.
+void seekBack(const QUrl& url, int rounds, int playMs) {
+    struct Round {
+        std::unique_ptr<Player> player;
+        qint64 seekNs = 0;
+    };
+    auto round = std::make_shared<Round>();
+    round->player = std::make_unique<Player>(url, 1280, 720);
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [=] {
+        if (!round->player) {
+            return;
+        }
+        Player& current = *round->player;
+        if (round->seekNs == 0) {
+            if (current.player.position() >= playMs) {
+                const qint64 from = current.player.position();
+                // Well before any frame the player could still show from where it was.
+                current.seekBefore = from - 2000;
+                round->seekNs = ProcessProbe::monotonicNs();
+                current.player.setPosition(from - 5000);
+            }
+            return;
+        }
+        if (current.seekFrameNs == 0) {
+            return;
+        }
+        g_rounds << current.seekFrameNs - round->seekNs;
+        round->player.reset();
+        round->seekNs = 0;
+        if (g_rounds.size() > rounds) {
+            poll->stop();
+            g_rounds.removeFirst();  // the warm-up round
+            std::sort(g_rounds.begin(), g_rounds.end());
+            print("seek_us", g_rounds[g_rounds.size() / 2] / 1000);
+            print("seek_max_us", g_rounds.last() / 1000);
+            QCoreApplication::quit();
+            return;
+        }
+        QTimer::singleShot(1000, qApp,
+                           [=] { round->player = std::make_unique<Player>(url, 1280, 720); });
+    });
+    poll->start(2);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -173,10 +230,12 @@ int main(int argc, char* argv[]) {
         play(url, args[3].toInt(), args[4].toInt(), args[5].toInt());
     } else if (mode == QLatin1String("first-frame") && args.size() == 4) {
         firstFrame(url, qMax(1, args[3].toInt()));
+    } else if (mode == QLatin1String("seek-back") && args.size() == 5) {
+        seekBack(url, qMax(1, args[3].toInt()), args[4].toInt());
     } else {
         std::fprintf(stderr,
                      "usage: orvane-bench-qtplayer play URL WIDTH HEIGHT SECONDS | "
-                     "first-frame URL ROUNDS\n");
+                     "first-frame URL ROUNDS | seek-back URL ROUNDS PLAY_MS\n");
         return 2;
     }
     return QApplication::exec();

@@ -14,10 +14,24 @@
 //       memory of the lessons screen before any lesson (before_*), then after each round of
 //       tap -> play SECONDS -> back -> 5 s (round<N>_*): pss, private, rss and anonymous KiB
 //   orvane-bench-video dropped-stream VIDEO ROUNDS
-//       serves VIDEO itself (on a thread of its own), sent at twice its bit rate so that a cut
-//       matters; each round: tap -> first picture (open_us), play 3 s, the service cuts every
-//       connection and refuses for 3 s, then answers again -> the next new picture painted
-//       (resume_us, from the moment the port accepts again); medians after a warm-up round
+//       serves VIDEO itself (on a thread of its own); each round: tap -> first picture with an
+//       empty cache and the file unpaced (open_us), back; then with the file sent at its own bit
+//       rate (nothing buffered ahead): tap, play 3 s, the service cuts every connection and
+//       refuses for 3 s, then answers again, unpaced -> the next new picture painted (resume_us,
+//       from the moment the port accepts again; starved_rounds: rounds whose picture stood still
+//       before that); medians after a warm-up round
+//   orvane-bench-video read-ahead-drop VIDEO ROUNDS
+//       serves VIDEO itself, unpaced; each round: tap, play 8 s (the read-ahead full), cut and
+//       refuse for 3 s; the longest time the picture stood still beyond one frame interval from
+//       the cut to 4 s after the service answers again (still_us), and over the 3 s before the
+//       cut (calm_still_us); medians after a warm-up round
+//   orvane-bench-video seek-back URL TOKEN ROUNDS PLAY_MS
+//       each round: tap, play PLAY_MS, press Left on the video screen (back 5 s) -> the first new
+//       picture painted from a watched moment (seek_us); medians after a warm-up round
+//   orvane-bench-video bytes-per-byte VIDEO
+//       serves VIDEO itself at twice its bit rate; the whole lesson watched with three drops of
+//       3 s and two seeks back: the bytes the service sent for it (sent_bytes), the distinct bytes
+//       among them, the file's length and the number of requests
 //   orvane-bench-video downloaded-first-frame VIDEO ROUNDS
 //       serves VIDEO itself, downloads the lesson, stops the service and says the machine is
 //       offline; then from the tap on Play on the downloaded lessons screen to the first painted
@@ -29,7 +43,11 @@
 #include "core/helper/app_toast.h"
 #include "core/helper/connection_kind.h"
 #include "core/helper/localization.h"
+#include "core/media/byte_ranges.h"
+#include "core/media/lesson_cache.h"
+#include "core/media/lesson_cache_file.h"
 #include "core/media/lesson_playback.h"
+#include "core/media/lesson_stream.h"
 #include "core/media/player_backend.h"
 #include "core/network/local/cache/cache_helper.h"
 #include "core/network/remote/apis/dio_helper.h"
@@ -66,11 +84,12 @@
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -338,18 +357,40 @@ QCoro::Task<> runReturn(QUrl baseUrl, QString token, int rounds, int seconds) {
     QCoreApplication::exit(0);
 }
 
-// The service of the dropped-stream figure, on a thread of its own so that it keeps answering
-// whatever the app's thread does.
+// The service of the stream figures, on a thread of its own so that it keeps answering whatever
+// the app's thread does. Its files start unpaced; setPace() changes that between requests.
 class ServiceThread : public QThread {
 public:
-    ServiceThread(QString video, qint64 bytesPerSecond)
-        : m_video(std::move(video)), m_bytesPerSecond(bytesPerSecond) {}
+    explicit ServiceThread(QString video) : m_video(std::move(video)) {}
 
     QString origin;
     QString token;
     LearningService* service = nullptr;
     std::atomic<bool> ready{false};
     std::atomic<bool> failed{false};
+
+    // Runs `work` on the service's thread and waits for it.
+    void onService(const std::function<void(LearningService&)>& work) {
+        QMetaObject::invokeMethod(
+            service, [this, &work] { work(*service); }, Qt::BlockingQueuedConnection);
+    }
+    // The files under /storage/ sent at about `bytesPerSecond` (0: as fast as the wire goes).
+    void setPace(qint64 bytesPerSecond) {
+        onService([bytesPerSecond](LearningService& learning) {
+            if (bytesPerSecond <= 0) {
+                learning.unscript(QStringLiteral("storage"));
+                return;
+            }
+            ScriptedReply paced;
+            paced.bytesPerSecond = bytesPerSecond;
+            learning.script(QStringLiteral("storage"), paced);
+        });
+    }
+    // Cuts every connection and refuses new ones for `duration`, then sends at `paceAfter`.
+    void drop(std::chrono::milliseconds duration, qint64 paceAfter) {
+        setPace(paceAfter);
+        onService([duration](LearningService& learning) { learning.refuseConnections(duration); });
+    }
 
 protected:
     void run() override {
@@ -359,9 +400,6 @@ protected:
             failed = true;
             return;
         }
-        ScriptedReply paced;
-        paced.bytesPerSecond = m_bytesPerSecond;
-        own->script(QStringLiteral("storage"), paced);
         service = own.get();
         ready = true;
         exec();
@@ -370,7 +408,6 @@ protected:
 
 private:
     QString m_video;
-    qint64 m_bytesPerSecond;
 };
 
 // The moment `port` on this machine accepts a connection again, polled every millisecond; 0 when
@@ -395,84 +432,449 @@ qint64 acceptsAgainNs(quint16 port, int limitMs) {
     return 0;
 }
 
-QCoro::Task<> runDroppedStream(QString video, int rounds) {
-    // Twice the file's mean bit rate: ahead of playback, never far ahead.
+// Every paint of the video surface: when, the moment of the media its sink held, and how many
+// pictures it had drawn before; a paint drew a new picture when the count moved after it.
+class PaintLog : public QObject {
+public:
+    struct Picture {
+        qint64 ns = 0;
+        qint64 frameMs = 0;
+    };
+
+    void clear() { m_paints.clear(); }
+
+    // The paints that drew a new picture, oldest first.
+    QList<Picture> pictures() const {
+        QList<Picture> drawn;
+        const VideoSurface* surface = shownSurface();
+        for (qsizetype i = 0; i < m_paints.size(); ++i) {
+            const int after = i + 1 < m_paints.size() ? m_paints[i + 1].drawnBefore
+                              : surface != nullptr    ? surface->picturesDrawn()
+                                                      : m_paints[i].drawnBefore;
+            if (after > m_paints[i].drawnBefore) {
+                drawn << Picture{m_paints[i].ns, m_paints[i].frameMs};
+            }
+        }
+        return drawn;
+    }
+
+    // The first new picture painted after `ns` that shows a moment accepted by `wanted`.
+    std::optional<Picture> firstAfter(qint64 ns,
+                                      const std::function<bool(qint64)>& wanted = {}) const {
+        for (const Picture& picture : pictures()) {
+            if (picture.ns > ns && (!wanted || wanted(picture.frameMs))) {
+                return picture;
+            }
+        }
+        return std::nullopt;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            if (const auto* surface = qobject_cast<VideoSurface*>(watched)) {
+                m_paints.append({ProcessProbe::monotonicNs(),
+                                 surface->videoSink()->videoFrame().startTime() / 1000,
+                                 surface->picturesDrawn()});
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    struct Paint {
+        qint64 ns;
+        qint64 frameMs;
+        int drawnBefore;
+    };
+    QList<Paint> m_paints;
+};
+
+qint64 medianOf(QList<qint64> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+// The lesson's mean bit rate in bytes a second, from its length and its duration.
+QCoro::Task<qint64> bytesPerSecondOf(QString video) {
     QMediaPlayer probe;
     probe.setSource(QUrl::fromLocalFile(video));
     co_await waitFor([&probe] { return probe.duration() > 0; }, 30000);
-    const qint64 seconds = qMax<qint64>(1, probe.duration() / 1000);
-    ServiceThread thread(video, QFileInfo(video).size() * 2 / seconds);
+    co_return QFileInfo(video).size() * 1000 / qMax<qint64>(1000, probe.duration());
+}
+
+// Starts the service thread and the client on the lessons screen; false (and the program ends)
+// when either does not come up.
+QCoro::Task<bool> startWithOwnService(ServiceThread& thread) {
     thread.start();
     if (!co_await waitFor([&thread] { return thread.ready || thread.failed; }, 30000) ||
         thread.failed) {
         co_await fail("the service did not start");
+        co_return false;
+    }
+    co_await startClient(QUrl(thread.origin + QStringLiteral("/api/v1/")), thread.token, false);
+    if (!co_await showLessons()) {
+        co_await fail("the lessons did not load");
+        co_return false;
+    }
+    co_return true;
+}
+
+// The lesson's cache goes between rounds, so that each round fetches what it plays.
+void forgetLessons() {
+    QDir(LessonCache::defaultFolder()).removeRecursively();
+}
+
+LessonPlayback* shownPlayback() {
+    const MyScreen* panel = g_host == nullptr ? nullptr : g_host->findChild<MyScreen*>();
+    return panel == nullptr ? nullptr : panel->playback();
+}
+
+// Opens the lesson from its card and plays it to `ms`; the playback, or null.
+QCoro::Task<LessonPlayback*> openAndPlayTo(FirstPictureWatch& watch, qint64 ms) {
+    if (co_await tapToFirstPicture(watch) < 0 || shownPlayback() == nullptr) {
+        co_return nullptr;
+    }
+    const bool played = co_await waitFor(
+        [ms] { return shownPlayback() != nullptr && shownPlayback()->position() >= ms; }, 60000);
+    co_return played ? shownPlayback() : nullptr;
+}
+
+// Whether the playback went into Refilling (its bytes ran out) while this lives.
+class RefillWatch {
+public:
+    explicit RefillWatch(LessonPlayback* playback) {
+        m_connection = QObject::connect(playback, &LessonPlayback::stateChanged, [this, playback] {
+            refilled = refilled || playback->phase() == LessonPlayback::Phase::Refilling;
+        });
+    }
+    ~RefillWatch() { QObject::disconnect(m_connection); }
+    RefillWatch(const RefillWatch&) = delete;
+    RefillWatch& operator=(const RefillWatch&) = delete;
+
+    bool refilled = false;
+
+private:
+    QMetaObject::Connection m_connection;
+};
+
+// Cuts the service for `duration` from now; the moment it accepts again, or 0.
+QCoro::Task<qint64> dropFor(ServiceThread& thread, std::chrono::milliseconds duration,
+                            qint64 paceAfter) {
+    const quint16 port = static_cast<quint16>(QUrl(thread.origin).port());
+    thread.drop(duration, paceAfter);
+    qInfo("the service cuts and refuses");
+    std::atomic<qint64> backNs{0};
+    std::thread poll([&backNs, port, duration] {
+        std::this_thread::sleep_for(duration - 500ms);
+        backNs = acceptsAgainNs(port, 10000);
+    });
+    co_await waitFor([&backNs] { return backNs != 0; }, int(duration.count()) + 12000);
+    poll.join();
+    qInfo("the service accepts again");
+    co_return backNs.load();
+}
+
+// Row 11: the lesson starved (sent at its own bit rate, so nothing is buffered ahead), cut 3 s in
+// and refused for 3 s, then sent unpaced: from the moment the service accepts again to the next
+// new picture painted. The reference, each round: opening the lesson to its first picture with an
+// empty cache and an unpaced service.
+QCoro::Task<> runDroppedStream(QString video, int rounds) {
+    const qint64 rate = co_await bytesPerSecondOf(video);
+    ServiceThread thread(video);
+    if (!co_await startWithOwnService(thread)) {
         co_return;
     }
-    const quint16 port = static_cast<quint16>(QUrl(thread.origin).port());
-    co_await startClient(QUrl(thread.origin + QStringLiteral("/api/v1/")), thread.token, false);
+    FirstPictureWatch watch;
+    qApp->installEventFilter(&watch);
+    PaintLog paints;
+    qApp->installEventFilter(&paints);
+    QList<qint64> opens;
+    QList<qint64> resumes;
+    QList<qint64> aheads;
+    int starved = 0;
+    for (int round = 0; round <= rounds; ++round) {
+        forgetLessons();
+        thread.setPace(0);
+        const qint64 open = co_await tapToFirstPicture(watch);
+        co_await back();
+        co_await QCoro::sleepFor(500ms);
+        forgetLessons();
+        thread.setPace(rate);
+        LessonPlayback* playback = co_await openAndPlayTo(watch, 3000);
+        if (open < 0 || playback == nullptr) {
+            co_await fail("the lesson did not play");
+            co_return;
+        }
+        RefillWatch refill(playback);
+        // A trace of the way back, for the developer log (QT_LOGGING_RULES="default.info=true").
+        const QMetaObject::Connection traceState =
+            QObject::connect(playback, &LessonPlayback::stateChanged, [playback] {
+                qInfo() << "playback" << playback->phase() << "buffer"
+                        << playback->backend()->bufferProgress();
+            });
+        const QMetaObject::Connection traceBuffer = QObject::connect(
+            playback, &LessonPlayback::bufferedChanged,
+            [playback] { qInfo() << "buffer" << playback->backend()->bufferProgress(); });
+        const QMetaObject::Connection traceStream = QObject::connect(
+            playback->stream(), &LessonStream::phaseChanged,
+            [playback] { qInfo() << "stream" << int(playback->stream()->phase()); });
+        paints.clear();
+        const qint64 cutNs = ProcessProbe::monotonicNs();
+        const LessonCacheFile* cache = playback->stream()->cacheFile();
+        // How far ahead of the picture the lesson's bytes reached at the cut, in ms of media.
+        const qint64 aheadMs =
+            (cache == nullptr ? 0 : cache->recordedRanges().totalBytes()) * 1000 / rate -
+            playback->position();
+        qInfo("round %d: the bytes reach %lld ms past the position at the cut", round, aheadMs);
+        // Even at the lesson's own rate the player starts some seconds ahead (what it buffered
+        // while opening): the refusal lasts until those have played, then 3 s more.
+        const qint64 backNs =
+            co_await dropFor(thread, std::chrono::milliseconds(qMax<qint64>(0, aheadMs)) + 3s, 0);
+        co_await waitFor([&paints, backNs] { return paints.firstAfter(backNs).has_value(); },
+                         20000);
+        const std::optional<PaintLog::Picture> resumed = paints.firstAfter(backNs);
+        QObject::disconnect(traceState);
+        QObject::disconnect(traceBuffer);
+        QObject::disconnect(traceStream);
+        if (backNs == 0 || !resumed) {
+            co_await fail("the lesson did not come back");
+            co_return;
+        }
+        // Starved: the picture stood still (the bytes ran out) before the service came back.
+        const QList<PaintLog::Picture> before = paints.pictures();
+        qint64 lastBeforeNs = cutNs;
+        for (const PaintLog::Picture& picture : before) {
+            if (picture.ns <= backNs) {
+                lastBeforeNs = picture.ns;
+            }
+        }
+        qInfo(
+            "round %d: refilled %d, the picture stood still %lld ms before the service came "
+            "back, resumed %lld ms after it",
+            round, int(refill.refilled), (backNs - lastBeforeNs) / 1000000,
+            (resumed->ns - backNs) / 1000000);
+        if (round > 0) {  // round 0 is the warm-up
+            opens << open;
+            aheads << aheadMs;
+            resumes << resumed->ns - backNs;
+            starved += refill.refilled && backNs - lastBeforeNs > 500000000 ? 1 : 0;
+        }
+        co_await back();
+        co_await QCoro::sleepFor(1000ms);
+    }
+    qApp->removeEventFilter(&paints);
+    qApp->removeEventFilter(&watch);
+    print("open_us", medianOf(opens) / 1000);
+    print("resume_us", medianOf(resumes) / 1000);
+    print("resume_max_us", *std::max_element(resumes.cbegin(), resumes.cend()) / 1000);
+    print("starved_rounds", starved);
+    print("ahead_ms", medianOf(aheads));
+    print("pace_bytes_per_s", rate);
+    thread.quit();
+    thread.wait();
+    QCoreApplication::exit(0);
+}
+
+// The longest time a picture stood beyond one frame interval among `pictures`, in ms.
+qint64 longestStandstillMs(const QList<PaintLog::Picture>& pictures, qint64 frameMs) {
+    qint64 longest = 0;
+    for (qsizetype i = 1; i < pictures.size(); ++i) {
+        longest = qMax(longest, (pictures[i].ns - pictures[i - 1].ns) / 1000000 - frameMs);
+    }
+    return longest;
+}
+
+// Row 11, beside it: the service unpaced, the lesson played 8 s (the stream's read-ahead full),
+// then cut and refused for 3 s: how long the picture stood still beyond one frame interval from
+// the cut to 4 s after the service came back, against the same measure over the 3 s before the
+// cut.
+QCoro::Task<> runReadAheadDrop(QString video, int rounds) {
+    ServiceThread thread(video);
+    if (!co_await startWithOwnService(thread)) {
+        co_return;
+    }
+    FirstPictureWatch watch;
+    qApp->installEventFilter(&watch);
+    PaintLog paints;
+    qApp->installEventFilter(&paints);
+    QList<qint64> stills;
+    QList<qint64> calm;
+    QList<qint64> readAhead;
+    int refilled = 0;
+    qint64 frameMs = 0;
+    for (int round = 0; round <= rounds; ++round) {
+        forgetLessons();
+        LessonPlayback* playback = co_await openAndPlayTo(watch, 5000);
+        if (playback == nullptr) {
+            co_await fail("the lesson did not play");
+            co_return;
+        }
+        paints.clear();
+        co_await waitFor([playback] { return playback->position() >= 8000; }, 30000);
+        RefillWatch refill(playback);
+        const qint64 cutNs = ProcessProbe::monotonicNs();
+        const LessonCacheFile* cache = playback->stream()->cacheFile();
+        const qint64 held = cache == nullptr ? 0 : cache->recordedRanges().totalBytes();
+        const qint64 backNs = co_await dropFor(thread, 3s, 0);
+        co_await QCoro::sleepFor(4000ms);
+        if (backNs == 0 || shownPlayback() != playback) {
+            co_await fail("the lesson did not come back");
+            co_return;
+        }
+        QList<PaintLog::Picture> during;
+        QList<PaintLog::Picture> calmBefore;
+        QList<qint64> steps;
+        const QList<PaintLog::Picture> all = paints.pictures();
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            (all[i].ns < cutNs ? calmBefore : during) << all[i];
+            if (i > 0 && all[i].ns < cutNs) {
+                steps << all[i].frameMs - all[i - 1].frameMs;
+            }
+        }
+        // The lesson's own frame interval, from the moments of the frames drawn before the cut.
+        frameMs = qMax<qint64>(1, medianOf(steps));
+        if (!calmBefore.isEmpty()) {
+            during.prepend(calmBefore.last());  // the gap that straddles the cut counts
+        }
+        if (round > 0) {  // round 0 is the warm-up
+            stills << longestStandstillMs(during, frameMs);
+            calm << longestStandstillMs(calmBefore, frameMs);
+            readAhead << held;
+            refilled += refill.refilled ? 1 : 0;
+        }
+        co_await back();
+        co_await QCoro::sleepFor(1000ms);
+    }
+    qApp->removeEventFilter(&paints);
+    qApp->removeEventFilter(&watch);
+    print("still_us", medianOf(stills) * 1000);
+    print("still_max_us", *std::max_element(stills.cbegin(), stills.cend()) * 1000);
+    print("calm_still_us", medianOf(calm) * 1000);
+    print("frame_us", frameMs * 1000);
+    print("cached_bytes", medianOf(readAhead));
+    print("refilled_rounds", refilled);
+    thread.quit();
+    thread.wait();
+    QCoreApplication::exit(0);
+}
+
+// Row 12: the lesson played 8 s, then the Left key on the video screen (back 5 s, to a watched
+// moment): from the key press to the first new picture painted from there.
+QCoro::Task<> runSeekBack(QUrl baseUrl, QString token, int rounds, int playMs) {
+    co_await startClient(baseUrl, token, false);
     if (!co_await showLessons()) {
         co_await fail("the lessons did not load");
         co_return;
     }
     FirstPictureWatch watch;
     qApp->installEventFilter(&watch);
-    QList<qint64> opens;
-    QList<qint64> resumes;
+    PaintLog paints;
+    qApp->installEventFilter(&paints);
+    QList<qint64> seeks;
+    QList<qint64> landed;
     for (int round = 0; round <= rounds; ++round) {
-        const qint64 open = co_await tapToFirstPicture(watch);
-        const MyScreen* panel = g_host->findChild<MyScreen*>();
-        if (open < 0 || panel == nullptr) {
-            co_await fail("no picture");
-            co_return;
-        }
-        LessonPlayback* playback = panel->playback();
-        if (!co_await waitFor([playback] { return playback->position() >= 3000; }, 30000)) {
+        forgetLessons();
+        LessonPlayback* playback = co_await openAndPlayTo(watch, playMs);
+        auto* screen = g_host->findChild<WindowsVideoScreen*>();
+        if (playback == nullptr || screen == nullptr) {
             co_await fail("the lesson did not play");
             co_return;
         }
-        QSignalSpy recovered(playback, &LessonPlayback::recovered);
-        qint64 backNs = 0;
-        QMetaObject::invokeMethod(
-            thread.service, [service = thread.service] { service->refuseConnections(3s); },
-            Qt::BlockingQueuedConnection);
-        std::thread poll([&backNs, port] {
-            std::this_thread::sleep_for(2500ms);
-            backNs = acceptsAgainNs(port, 10000);
-        });
-        const bool cameBack =
-            co_await waitFor([&recovered] { return !recovered.isEmpty(); }, 60000);
-        poll.join();
-        const VideoSurface* surface = shownSurface();
-        const int drawn = surface == nullptr ? 0 : surface->picturesDrawn();
-        qint64 paintedNs = 0;
-        if (cameBack && surface != nullptr) {
-            co_await waitFor([surface, drawn] { return surface->picturesDrawn() > drawn; }, 10000);
-            paintedNs = ProcessProbe::monotonicNs();
-        }
-        if (!cameBack || backNs == 0 || paintedNs == 0) {
-            co_await fail("the lesson did not come back");
+        const qint64 from = playback->position();
+        // Well before any picture the player could still have shown from where it was.
+        const auto watched = [from](qint64 frameMs) {
+            return frameMs >= 0 && frameMs < from - 2000;
+        };
+        paints.clear();
+        const qint64 pressNs = ProcessProbe::monotonicNs();
+        QTest::keyClick(screen, Qt::Key_Left);
+        co_await waitFor([&] { return paints.firstAfter(pressNs, watched).has_value(); }, 30000);
+        const std::optional<PaintLog::Picture> shown = paints.firstAfter(pressNs, watched);
+        if (!shown) {
+            co_await fail("no picture after the seek");
             co_return;
         }
         if (round > 0) {  // round 0 is the warm-up
-            opens << open;
-            resumes << paintedNs - backNs;
+            seeks << shown->ns - pressNs;
+            landed << from - shown->frameMs;
         }
         co_await back();
         co_await QCoro::sleepFor(1000ms);
     }
+    qApp->removeEventFilter(&paints);
     qApp->removeEventFilter(&watch);
-    std::sort(opens.begin(), opens.end());
-    std::sort(resumes.begin(), resumes.end());
-    print("open_us", opens[opens.size() / 2] / 1000);
-    print("resume_us", resumes[resumes.size() / 2] / 1000);
-    print("resume_max_us", resumes.last() / 1000);
+    print("seek_us", medianOf(seeks) / 1000);
+    print("seek_max_us", *std::max_element(seeks.cbegin(), seeks.cend()) / 1000);
+    print("seek_back_ms", medianOf(landed));
+    QCoreApplication::exit(0);
+}
+
+// Row 13: the whole lesson watched with three drops (3 s each) and two seeks back (the Left key),
+// the service sending at twice the lesson's bit rate: the bytes it sent for the lesson's file
+// against the file's length. Only the service's files are counted, so the bytes are the lesson's.
+QCoro::Task<> runBytesPerBytePlayed(QString video) {
+    const qint64 rate = co_await bytesPerSecondOf(video);
+    ServiceThread thread(video);
+    if (!co_await startWithOwnService(thread)) {
+        co_return;
+    }
+    thread.setPace(rate * 2);
+    forgetLessons();
+    FirstPictureWatch watch;
+    qApp->installEventFilter(&watch);
+    LessonPlayback* playback = co_await openAndPlayTo(watch, 0);
+    qApp->removeEventFilter(&watch);
+    auto* screen = g_host->findChild<WindowsVideoScreen*>();
+    if (playback == nullptr || screen == nullptr) {
+        co_await fail("the lesson did not play");
+        co_return;
+    }
+    // Position (ms) -> what happens there, in order.
+    const QList<QPair<qint64, bool>> events{
+        {6000, true}, {12000, false}, {16000, true}, {22000, false}, {26000, true}};
+    for (const auto& [at, isDrop] : events) {
+        if (!co_await waitFor([playback, at] { return playback->position() >= at; }, 120000)) {
+            co_await fail("the lesson did not play on");
+            co_return;
+        }
+        if (isDrop) {
+            if (co_await dropFor(thread, 3s, rate * 2) == 0) {
+                co_await fail("the service did not come back");
+                co_return;
+            }
+        } else {
+            QTest::keyClick(screen, Qt::Key_Left);
+            co_await QCoro::sleepFor(500ms);
+        }
+    }
+    if (!co_await waitFor([playback] { return playback->hasEnded(); }, 180000)) {
+        co_await fail("the lesson did not end");
+        co_return;
+    }
+    qint64 sent = 0;
+    int requests = 0;
+    ByteRanges distinct;
+    thread.onService([&](LearningService& learning) {
+        for (const LearningService::ServedRange& range : learning.servedRanges()) {
+            sent += range.length;
+            ++requests;
+            if (range.length > 0) {
+                distinct.add(range.first, range.first + range.length);
+            }
+        }
+    });
+    print("sent_bytes", sent);
+    print("distinct_bytes", distinct.totalBytes());
+    print("file_bytes", QFileInfo(video).size());
+    print("requests", requests);
     thread.quit();
     thread.wait();
     QCoreApplication::exit(0);
 }
 
 QCoro::Task<> runDownloadedFirstFrame(QString video, int rounds) {
-    ServiceThread thread(video, 0);
+    ServiceThread thread(video);
     thread.start();
     if (!co_await waitFor([&thread] { return thread.ready || thread.failed; }, 30000) ||
         thread.failed) {
@@ -565,11 +967,24 @@ int main(int argc, char* argv[]) {
         const QString video = args[2];
         const int rounds = qMax(1, args[3].toInt());
         QTimer::singleShot(0, [=] { runDownloadedFirstFrame(video, rounds); });
+    } else if (mode == QLatin1String("read-ahead-drop") && args.size() == 4) {
+        const QString video = args[2];
+        const int rounds = qMax(1, args[3].toInt());
+        QTimer::singleShot(0, [=] { runReadAheadDrop(video, rounds); });
+    } else if (mode == QLatin1String("seek-back") && args.size() == 6) {
+        const int rounds = qMax(1, args[4].toInt());
+        const int playMs = args[5].toInt();
+        QTimer::singleShot(0, [=] { runSeekBack(baseUrl, token, rounds, playMs); });
+    } else if (mode == QLatin1String("bytes-per-byte") && args.size() == 3) {
+        const QString video = args[2];
+        QTimer::singleShot(0, [=] { runBytesPerBytePlayed(video); });
     } else {
         std::fprintf(stderr,
                      "usage: orvane-bench-video serve VIDEO | play URL TOKEN WIDTH HEIGHT SECONDS "
                      "| first-frame URL TOKEN ROUNDS | return URL TOKEN ROUNDS SECONDS "
-                     "| dropped-stream VIDEO ROUNDS | downloaded-first-frame VIDEO ROUNDS\n");
+                     "| dropped-stream VIDEO ROUNDS | read-ahead-drop VIDEO ROUNDS "
+                     "| seek-back URL TOKEN ROUNDS PLAY_MS | bytes-per-byte VIDEO "
+                     "| downloaded-first-frame VIDEO ROUNDS\n");
         return 2;
     }
     const int status = QApplication::exec();
