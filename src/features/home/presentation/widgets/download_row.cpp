@@ -137,7 +137,8 @@ void DownloadRow::name(CustomButton* button, const QString& action) {
 }
 
 QString DownloadRow::sizeText(qint64 bytes) {
-    return Localization::displayLocale().formattedDataSize(std::max<qint64>(bytes, 0), 1);
+    // Western digits, as every other figure on the screens (durations, times, percentages).
+    return QLocale::c().formattedDataSize(std::max<qint64>(bytes, 0), 1);
 }
 
 QString DownloadRow::stateText() const {
