@@ -179,6 +179,9 @@ void LessonPlayback::onFrame(const QVideoFrame& frame) {
                                         m_goingTo.has_value() && frameMs + 1000 < *m_goingTo)) {
         return;
     }
+    if (frameMs >= 0) {
+        m_pictureMs = frameMs;
+    }
     m_sinceMotion.restart();
     const bool first = !m_sincePicture.isValid();
     m_sincePicture.start();
@@ -351,6 +354,8 @@ qint64 LessonPlayback::pictureAt(qint64 ms) const {
 
 void LessonPlayback::seekTo(qint64 ms) {
     Q_EMIT seekRequested(ms);
+    // The picture shown is of the old place until the first one of the new place comes.
+    m_pictureMs = -1;
     qint64 target = qMax<qint64>(0, ms);
     if (m_duration > 0) {
         target = qMin(target, m_duration);
@@ -549,6 +554,15 @@ void LessonPlayback::onPosition(qint64 ms) {
             return;
         }
         m_goingTo.reset();
+    }
+    // When the bytes run out, the player's clock runs on for a while over a picture that stands
+    // still (until it says it is buffering): the place shown never passes the picture.
+    if (m_pictureMs >= 0 && ms > m_pictureMs) {
+        const qint64 ahead = std::max<qint64>(2 * m_frameMs, kClockAheadMs);
+        ms = std::min(ms, m_pictureMs + ahead);
+        if (ms == m_position) {
+            return;
+        }
     }
     m_sinceMotion.restart();
     if (m_phase == Phase::Resuming && m_sink == nullptr) {

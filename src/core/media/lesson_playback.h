@@ -184,6 +184,12 @@ private:
     qint64 m_duration = 0;
     // How long one picture stands, from the last frame seen.
     qint64 m_frameMs = 40;
+    // The start of the last picture handed over, in ms; -1 before one, and after a seek until
+    // the first of the new place.
+    qint64 m_pictureMs = -1;
+    // How far the place shown may run beyond that picture (the picture and the clock reach the
+    // screen by different roads).
+    static constexpr qint64 kClockAheadMs = 250;
     // A seek asked for before the media could seek, made once it can.
     std::optional<qint64> m_seekWhenSeekable;
     // Where the reopened media was sent, until it says it is there; its earlier pictures do not
