@@ -432,7 +432,8 @@ private Q_SLOTS:
         const int before = frames;
         QTest::keyClick(m_screen.get(), Qt::Key_K);
         if (expected < duration - 1000) {
-            QTRY_VERIFY_WITH_TIMEOUT(frames > before + 5 && shownMs > expected + 200, 5000);
+            // A loaded machine running the sanitizer build may take seconds to get going again.
+            QTRY_VERIFY_WITH_TIMEOUT(frames > before + 5 && shownMs > expected + 200, 15000);
         }
     }
 
