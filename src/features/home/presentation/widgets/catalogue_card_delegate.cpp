@@ -8,8 +8,10 @@
 #include "features/home/presentation/widgets/catalogue_grid.h"
 #include "features/home/presentation/widgets/catalogue_grid_model.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextOption>
 
 CatalogueCardDelegate::CatalogueCardDelegate(const CatalogueListOptions& options,
                                              CardPictureCache* pictures, QObject* parent)
@@ -33,6 +35,16 @@ QRectF CatalogueCardDelegate::cardRect(const QRectF& cell) const {
     const double half = gapAcross() / 2;
     return QRectF(cell.left() + half, cell.top(), cell.width() - 2 * half,
                   cell.height() - gapDown());
+}
+
+QRectF CatalogueCardDelegate::actionRect(const QRectF& card, Qt::LayoutDirection direction) {
+    // A third of a narrow card at most, so the title keeps room.
+    const double width = qMin(AppSize::getWidth(112), card.width() / 3);
+    const double height = qMin(AppSize::getHeight(40), card.height());
+    const double side = AppSize::getWidth(12);
+    const double left =
+        direction == Qt::RightToLeft ? card.left() + side : card.right() - side - width;
+    return QRectF(left, card.center().y() - height / 2, width, height);
 }
 
 QSize CatalogueCardDelegate::sizeHint(const QStyleOptionViewItem& option,
@@ -81,8 +93,16 @@ void CatalogueCardDelegate::paintTextTile(QPainter& painter, const QRectF& box,
     shape.addRoundedRect(box, radius, radius);
     painter.fillPath(shape, AppColors::skeletonBase());
 
-    const QRectF inner = box.adjusted(AppSize::getWidth(16), AppSize::getHeight(16),
-                                      -AppSize::getWidth(16), -AppSize::getHeight(16));
+    QRectF inner = box.adjusted(AppSize::getWidth(16), AppSize::getHeight(16),
+                                -AppSize::getWidth(16), -AppSize::getHeight(16));
+    if (card.action) {
+        // The text stays centred on the card: as much room is left at the leading side as the
+        // action takes at the trailing one.
+        const QRectF action = actionRect(box, direction);
+        const double taken = action.width() + AppSize::getWidth(12);
+        inner.adjust(taken, 0, -taken, 0);
+        paintAction(painter, action, *card.action, direction);
+    }
     const QFont titleFont = AppTheme::font(AppSize::getSize(16), QFont::Bold);
     const QFont subtitleFont = AppTheme::font(AppSize::getSize(12), QFont::Bold);
     const auto overflow = m_titleOverflow == CatalogueListOptions::TitleOverflow::Cut
@@ -112,6 +132,45 @@ void CatalogueCardDelegate::paintTextTile(QPainter& painter, const QRectF& box,
         TextLines::draw(painter, area, subtitle, subtitleFont, ink, Qt::AlignHCenter,
                         subtitleDirection);
     }
+    painter.restore();
+}
+
+void CatalogueCardDelegate::paintAction(QPainter& painter, const QRectF& area,
+                                        const CatalogueCardAction& action,
+                                        Qt::LayoutDirection direction) const {
+    const qreal radius = area.height() / 2;
+    QPainterPath pill;
+    pill.addRoundedRect(area, radius, radius);
+    painter.save();
+    QColor ink = AppColors::white();
+    if (action.percent >= 0) {
+        // Under way: the share done fills the pill from its reading start.
+        painter.fillPath(pill, AppColors::white());
+        const double done = area.width() * qBound(0, action.percent, 100) / 100.0;
+        const QRectF fill = direction == Qt::RightToLeft
+                                ? QRectF(area.right() - done, area.top(), done, area.height())
+                                : QRectF(area.left(), area.top(), done, area.height());
+        painter.setClipPath(pill);
+        painter.fillRect(fill, AppColors::primary().lighter(160));
+        painter.setClipping(false);
+        painter.setPen(QPen(AppColors::primary(), qMax(1.0, AppSize::getSize(1.5))));
+        painter.drawPath(pill);
+        ink = AppColors::primary();
+    } else if (!action.enabled) {
+        // Kept: a state, not a control.
+        ink = AppColors::success();
+    } else {
+        painter.fillPath(pill, AppColors::primary());
+    }
+    const QFont font = AppTheme::font(AppSize::getSize(12), QFont::Bold);
+    painter.setFont(font);
+    painter.setPen(ink);
+    const QRectF text = area.adjusted(AppSize::getWidth(6), 0, -AppSize::getWidth(6), 0);
+    const QString label =
+        QFontMetricsF(font).elidedText(action.label, Qt::ElideRight, text.width());
+    QTextOption option(Qt::AlignCenter);
+    option.setTextDirection(direction);
+    painter.drawText(text, label, option);
     painter.restore();
 }
 
