@@ -158,7 +158,7 @@ private Q_SLOTS:
         if (!LessonVideoFixture::mediaAvailable()) {
             QSKIP("No media backend on this machine");
         }
-        m_window->navigator()->resize(1280, 720);
+        m_window->navigator()->window()->resize(1280, 720);
         LessonModel lesson;
         lesson.id = JsonNumber(qint64(1001));
         lesson.name = QStringLiteral("Fractions");
