@@ -56,6 +56,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         m_window.reset();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         TestState::reset();
         m_fake.reset();
     }
@@ -98,6 +99,7 @@ private Q_SLOTS:
             5000));
         QVERIFY(action->text(QAccessible::Name).endsWith(QLatin1Char('%')));
         QVERIFY(waitUntil([&] { return download->isComplete(); }, 20000));
+        QTest::qWait(100);
         QVERIFY(waitUntil(
             [&] {
                 return action->text(QAccessible::Name) == name + QStringLiteral(", Downloaded");
@@ -127,6 +129,8 @@ private Q_SLOTS:
         const QRect area = grid->actionRect(0);
         QVERIFY(!area.isEmpty());
         QVERIFY(grid->cardRect(0).contains(area));
+        // At the reading end: the right in English.
+        QVERIFY(area.center().x() > grid->cardRect(0).center().x());
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, area.center());
         LessonDownload* download = nullptr;
         QVERIFY(waitUntil(
@@ -150,6 +154,27 @@ private Q_SLOTS:
             [&] { return action->text(QAccessible::Name) == QStringLiteral("Download ") + name; },
             2000));
         QVERIFY(!action->state().disabled);
+    }
+
+    // In Arabic the action sits at the card's left, the reading end, and is named in Arabic.
+    void theRowActionReadsRightToLeftInArabic() {
+        cleanup();
+        m_fake = std::make_unique<FakeService>();
+        TestState::startClient(m_fake->baseUrl(),
+                               TestState::json("{'id':5,'lang':'ar','locale':'ar_EG'}"));
+        QString token = m_fake->service().issueToken(FakeService::kUsername);
+        awaitTask(CacheHelper::save(QStringLiteral("token"), std::move(token)));
+        // As the application does at start for the display language.
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        m_window = std::make_unique<TestWindow>();
+        CatalogueGrid* grid = openLessons();
+        QVERIFY(grid != nullptr);
+        const QRect card = grid->cardRect(0);
+        const QRect area = grid->actionRect(0);
+        QVERIFY(card.contains(area));
+        QVERIFY(area.center().x() < card.center().x());
+        QCOMPARE(actionOf(grid, 0)->text(QAccessible::Name),
+                 QString::fromUtf8("تحميل ") + grid->gridModel()->cardAt(0).title);
     }
 
     // In the wide layout the download rides in the sliding bar: Tab reaches it, which brings the

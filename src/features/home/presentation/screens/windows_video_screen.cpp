@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QEasingCurve>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWindow>
+#include <QtMath>
 
 WindowsVideoScreen::WindowsVideoScreen(LessonModel lesson, QWidget* parent)
     : QWidget(parent),
@@ -388,6 +390,20 @@ void WindowsVideoScreen::relayout() {
         m_downloadButton->setGeometry(margin, boxHeight + AppSize::height(16), width() - 2 * margin,
                                       AppSize::height(42));
         m_downloadButton->setVisible(!m_wide);
+    }
+    if (m_barDownloadButton != nullptr) {
+        // As wide as its widest label, so the title does not move while the percentage counts
+        // up; its padding follows the window's scale.
+        const QFontMetricsF metrics(m_barDownloadButton->font());
+        double widest = metrics.horizontalAdvance(
+            Localization::text(QStringLiteral("downloads.state.downloading")).arg(100));
+        for (const QString& key :
+             {QStringLiteral("downloads.download"), QStringLiteral("downloads.state.complete"),
+              QStringLiteral("downloads.resume")}) {
+            widest = qMax(widest, metrics.horizontalAdvance(Localization::text(key)));
+        }
+        m_barDownloadButton->setFixedWidth(qCeil(widest) + 2 * AppSize::width(12) +
+                                           AppSize::width(8));
     }
     placeContent();
     placeAppBar();

@@ -38,8 +38,8 @@ QRectF CatalogueCardDelegate::cardRect(const QRectF& cell) const {
 }
 
 QRectF CatalogueCardDelegate::actionRect(const QRectF& card, Qt::LayoutDirection direction) {
-    // A third of a narrow card at most, so the title keeps room.
-    const double width = qMin(AppSize::getWidth(112), card.width() / 3);
+    // A quarter of a narrow card at most, so the title keeps room.
+    const double width = qMin(AppSize::getWidth(84), card.width() / 4);
     const double height = qMin(AppSize::getHeight(40), card.height());
     const double side = AppSize::getWidth(12);
     const double left =
@@ -96,11 +96,14 @@ void CatalogueCardDelegate::paintTextTile(QPainter& painter, const QRectF& box,
     QRectF inner = box.adjusted(AppSize::getWidth(16), AppSize::getHeight(16),
                                 -AppSize::getWidth(16), -AppSize::getHeight(16));
     if (card.action) {
-        // The text stays centred on the card: as much room is left at the leading side as the
-        // action takes at the trailing one.
+        // The text is centred in what the action leaves of the card.
         const QRectF action = actionRect(box, direction);
         const double taken = action.width() + AppSize::getWidth(12);
-        inner.adjust(taken, 0, -taken, 0);
+        if (direction == Qt::RightToLeft) {
+            inner.setLeft(inner.left() + taken);
+        } else {
+            inner.setRight(inner.right() - taken);
+        }
         paintAction(painter, action, *card.action, direction);
     }
     const QFont titleFont = AppTheme::font(AppSize::getSize(16), QFont::Bold);
@@ -157,8 +160,18 @@ void CatalogueCardDelegate::paintAction(QPainter& painter, const QRectF& area,
         painter.drawPath(pill);
         ink = AppColors::primary();
     } else if (!action.enabled) {
-        // Kept: a state, not a control.
-        ink = AppColors::success();
+        // Kept: a state, not a control; a check mark, as the text under the title says it.
+        const double size = qMin(area.width(), area.height()) * 0.5;
+        const QPointF centre = area.center();
+        QPainterPath check;
+        check.moveTo(centre + QPointF(-size / 2, 0));
+        check.lineTo(centre + QPointF(-size / 8, size * 0.35));
+        check.lineTo(centre + QPointF(size / 2, -size * 0.35));
+        painter.setPen(QPen(AppColors::success(), qMax(2.0, AppSize::getSize(3)), Qt::SolidLine,
+                            Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(check);
+        painter.restore();
+        return;
     } else {
         painter.fillPath(pill, AppColors::primary());
     }
