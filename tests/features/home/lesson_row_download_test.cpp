@@ -99,7 +99,6 @@ private Q_SLOTS:
             5000));
         QVERIFY(action->text(QAccessible::Name).endsWith(QLatin1Char('%')));
         QVERIFY(waitUntil([&] { return download->isComplete(); }, 20000));
-        QTest::qWait(100);
         QVERIFY(waitUntil(
             [&] {
                 return action->text(QAccessible::Name) == name + QStringLiteral(", Downloaded");
@@ -207,6 +206,8 @@ private Q_SLOTS:
         QVERIFY(button->isVisible());
         QVERIFY(screen->isAppBarVisible());
         QCOMPARE(button->accessibleName(), QStringLiteral("Download, Fractions"));
+        // Its label whole, not cut.
+        QCOMPARE(button->shownText(), button->text());
         QTest::keyClick(button, Qt::Key_Space);
         QVERIFY(waitUntil(
             [&] { return LessonDownloads::current()->find(QStringLiteral("1001")) != nullptr; },
