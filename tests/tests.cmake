@@ -131,5 +131,7 @@ orvane_add_test(downloaded_lesson_test LAYER features
                 SOURCES features/home/downloaded_lesson_test.cpp)
 orvane_add_test(downloads_screen_test LAYER app
                 SOURCES features/home/downloads_screen_test.cpp)
+orvane_add_test(lesson_row_download_test LAYER app
+                SOURCES features/home/lesson_row_download_test.cpp)
 orvane_add_test(lesson_downloads_test LAYER features
                 SOURCES features/home/lesson_downloads_test.cpp)

@@ -4,9 +4,11 @@
 #include "core/helper/app_toast.h"
 #include "core/helper/localization.h"
 #include "core/network/local/cache/cache_helper.h"
+#include "features/home/data/repo/lesson_downloads.h"
 #include "features/home/data/repo/progress_outbox.h"
 #include "features/home/data/repo/sign_out_cleanup.h"
 
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -92,6 +94,46 @@ QCoro::Task<> HomeCubit::setLessonProgress(QString lessonId) {
         co_return;
     }
     (void)emitState(HomeState::SubjectSuccess);
+}
+
+QCoro::Task<> HomeCubit::toggleLessonDownload(LessonModel lesson, LessonDownload::Place place) {
+    auto self = keepAlive();
+    QPointer<LessonDownloads> downloads = LessonDownloads::current();
+    const QString lessonId = JsonFields::decimalText(lesson.id);
+    if (!downloads || lessonId.isEmpty()) {
+        co_return;
+    }
+    if (const LessonDownload* existing = downloads->find(lessonId)) {
+        switch (existing->state()) {
+            case LessonDownload::State::Queued:
+            case LessonDownload::State::Downloading:
+            case LessonDownload::State::Waiting:
+                downloads->remove(lessonId);
+                break;
+            case LessonDownload::State::NoRoom:
+            case LessonDownload::State::DiskFull:
+            case LessonDownload::State::Failed:
+                downloads->resume(lessonId);
+                break;
+            case LessonDownload::State::Complete:
+                break;
+        }
+        co_return;
+    }
+    const Outcome<VideoModel> outcome = co_await m_homeRepo->getVideo(lessonId, readAbort());
+    // Its screen was left, or the student signed out meanwhile: nobody asked for it any more.
+    if (isClosed() || !downloads || downloads != LessonDownloads::current()) {
+        co_return;
+    }
+    if (outcome.isFailure()) {
+        AppToast::error(outcome.failureMessage());
+        co_return;
+    }
+    // A second tap while the record came has already started it.
+    if (downloads->find(lessonId) == nullptr &&
+        downloads->download(lesson, outcome.valueOr(VideoModel()), place) == nullptr) {
+        AppToast::error(Localization::text(QStringLiteral("downloads.failed_start")));
+    }
 }
 
 QCoro::Task<> HomeCubit::lessonOpened(LessonModel lesson) {

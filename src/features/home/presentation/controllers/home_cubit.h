@@ -3,6 +3,7 @@
 #include "core/state/provided_holder.h"
 #include "core/state/state_holder.h"
 #include "features/home/data/repo/home_repo.h"
+#include "features/home/data/repo/lesson_download.h"
 #include "features/home/presentation/controllers/home_state.h"
 
 #include <functional>
@@ -37,6 +38,11 @@ public:
     // A lesson was opened: its progress is reported (as above) only when the service marks it as
     // not started; a lesson with no mark at all is not reported.
     QCoro::Task<> lessonOpened(LessonModel lesson);
+
+    // The download action of a lesson's row: starts the download (after asking the service for
+    // the lesson's video record, which leaves the holder's state alone), cancels one under way,
+    // resumes one that stopped; a kept lesson needs nothing. A failure is an error toast.
+    QCoro::Task<> toggleLessonDownload(LessonModel lesson, LessonDownload::Place place);
 
     // LogoutLoading; the waiting progress reports are sent once; then the logout request. On
     // success the student's local data and the whole store are cleared, LogoutSuccess follows with

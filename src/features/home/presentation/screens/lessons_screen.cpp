@@ -37,10 +37,64 @@ CatalogueListOptions LessonsScreen::listOptions(const UnitModel& unit) {
             const QString mark = Localization::text(QStringLiteral("downloads.state.complete"));
             second = second.isEmpty() ? mark : second + QStringLiteral(" · ") + mark;
         }
-        return CatalogueCard{lesson.name.value_or(QString()), second, {}};
+        CatalogueCard card{lesson.name.value_or(QString()), second, {}};
+        if (downloads != nullptr) {
+            card.action = downloadAction(lesson, kept);
+        }
+        return card;
     };
     options.open = &LessonsScreen::openLesson;
+    LessonDownload::Place place;
+    place.unit = unit.name.value_or(QString());
+    options.act = [place](HomeCubit& cubit, qsizetype index) {
+        cubit.toggleLessonDownload(cubit.lessons().at(index), place);
+    };
+    options.watch = [](QObject* context, std::function<void()> changed) {
+        LessonDownloads* downloads = LessonDownloads::current();
+        if (downloads == nullptr) {
+            return;
+        }
+        QObject::connect(downloads, &LessonDownloads::listChanged, context, changed);
+        QObject::connect(downloads, &LessonDownloads::downloadChanged, context,
+                         [changed](const QString&) { changed(); });
+    };
     return options;
+}
+
+CatalogueCardAction LessonsScreen::downloadAction(const LessonModel& lesson,
+                                                  const LessonDownload* download) {
+    const QString name = lesson.name.value_or(QString());
+    const auto text = [](const char* key) { return Localization::text(QLatin1String(key)); };
+    CatalogueCardAction action;
+    if (download == nullptr) {
+        action.label = text("downloads.download");
+        action.accessibleName = text("downloads.row.download").arg(name);
+        return action;
+    }
+    switch (download->state()) {
+        case LessonDownload::State::Queued:
+        case LessonDownload::State::Downloading:
+        case LessonDownload::State::Waiting: {
+            const QString percent = text("downloads.state.downloading").arg(download->percent());
+            action.label = percent;
+            action.percent = download->percent();
+            action.accessibleName = text("downloads.row.cancel").arg(name, percent);
+            break;
+        }
+        case LessonDownload::State::NoRoom:
+        case LessonDownload::State::DiskFull:
+        case LessonDownload::State::Failed:
+            action.label = text("downloads.resume");
+            action.accessibleName = text("downloads.row.resume").arg(name);
+            break;
+        case LessonDownload::State::Complete:
+            action.label = text("downloads.state.complete");
+            action.accessibleName =
+                text("core.list_join").arg(name, text("downloads.state.complete"));
+            action.enabled = false;
+            break;
+    }
+    return action;
 }
 
 void LessonsScreen::openLesson(HomeCubit& cubit, qsizetype index) {

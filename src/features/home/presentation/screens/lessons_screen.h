@@ -5,9 +5,12 @@
 #include "features/home/presentation/widgets/catalogue_list_options.h"
 
 class HomeCubit;
+class LessonDownload;
+struct LessonModel;
 
 // The lessons of one unit, one to a row. Opening a lesson shows its video and, when the service
-// says the lesson has no progress yet, reports progress through it.
+// says the lesson has no progress yet, reports progress through it. Each row has a download action
+// (a tap on it, or the grid's action key on the focused row).
 class LessonsScreen : public CustomScaffold {
     Q_OBJECT
 
@@ -20,6 +23,10 @@ public:
     // Pushes the video screen of the lesson at `index`, then, if its `progress` is exactly
     // false, starts the progress report on `cubit` without waiting for it.
     static void openLesson(HomeCubit& cubit, qsizetype index);
+
+    // The download action of a lesson's row, by the state of its download (null: none yet).
+    static CatalogueCardAction downloadAction(const LessonModel& lesson,
+                                              const LessonDownload* download);
 
 private:
     UnitModel m_unit;

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QEasingCurve>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWindow>
+#include <QtMath>
 
 WindowsVideoScreen::WindowsVideoScreen(LessonModel lesson, QWidget* parent)
     : QWidget(parent),
@@ -250,6 +252,13 @@ void WindowsVideoScreen::drawState() {
             const std::optional<VideoModel> record = m_keptVideo ? m_keptVideo : m_cubit->video();
             if (m_downloadButton == nullptr && record.has_value()) {
                 m_downloadButton = new DownloadButton(m_lesson, *record, this);
+                // The wide layout is all video: there the action rides in the sliding bar, with
+                // the bar's fixed sizes.
+                m_barDownloadButton = new DownloadButton(m_lesson, *record);
+                m_barDownloadButton->setObjectName(QStringLiteral("videoBarDownload"));
+                m_barDownloadButton->setFixedHeight(40);
+                m_barDownloadButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+                m_appBar->setAction(m_barDownloadButton);
                 placeDownload = true;
             }
             break;
@@ -375,11 +384,26 @@ void WindowsVideoScreen::relayout() {
     const int boxHeight = m_wide ? height() : width() * 9 / 16;
     m_box->setGeometry(0, 0, width(), boxHeight);
     if (m_downloadButton != nullptr) {
-        // The wide layout is all video; the action waits under it in the tall one.
+        // The wide layout is all video (its action is in the sliding bar); the action waits
+        // under it in the tall one.
         const int margin = AppSize::width(16);
         m_downloadButton->setGeometry(margin, boxHeight + AppSize::height(16), width() - 2 * margin,
                                       AppSize::height(42));
         m_downloadButton->setVisible(!m_wide);
+    }
+    if (m_barDownloadButton != nullptr) {
+        // As wide as its widest label, so the title does not move while the percentage counts
+        // up; its padding follows the window's scale.
+        const QFontMetricsF metrics(m_barDownloadButton->font());
+        double widest = metrics.horizontalAdvance(
+            Localization::text(QStringLiteral("downloads.state.downloading")).arg(100));
+        for (const QString& key :
+             {QStringLiteral("downloads.download"), QStringLiteral("downloads.state.complete"),
+              QStringLiteral("downloads.resume")}) {
+            widest = qMax(widest, metrics.horizontalAdvance(Localization::text(key)));
+        }
+        m_barDownloadButton->setFixedWidth(qCeil(widest) + 2 * AppSize::width(12) +
+                                           AppSize::width(8));
     }
     placeContent();
     placeAppBar();

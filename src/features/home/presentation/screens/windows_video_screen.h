@@ -70,6 +70,7 @@ public:
     // What the desktop's media controls talk to; null before the first drawing and once closed.
     MprisService* mediaControls() const { return m_mediaControls; }
     DownloadButton* downloadButton() const { return m_downloadButton; }
+    DownloadButton* barDownloadButton() const { return m_barDownloadButton; }
 
 protected:
     bool event(QEvent* event) override;
@@ -144,4 +145,6 @@ private:
     QString m_keptFolder;
     // Under the video in the tall layout, once the video record is there.
     DownloadButton* m_downloadButton = nullptr;
+    // The same action at the end of the sliding bar, for the wide layout.
+    DownloadButton* m_barDownloadButton = nullptr;
 };

@@ -5,6 +5,17 @@
 #include <QString>
 #include <optional>
 
+// A small action drawn at the trailing side of a card (a lesson's download): what it reads and
+// what assistive technology calls it.
+struct CatalogueCardAction {
+    QString label;
+    QString accessibleName;
+    // The share done, drawn as a fill; -1 when nothing is under way.
+    int percent = -1;
+    // False when it only shows a state and a tap does nothing.
+    bool enabled = true;
+};
+
 // What one catalogue card shows, read from its record; absent fields are empty texts.
 struct CatalogueCard {
     QString title;
@@ -12,6 +23,8 @@ struct CatalogueCard {
     std::optional<QString> subtitle;
     // The background picture's network address (picture cards only).
     QString image;
+    // On the cards of lists that offer one (text tiles only).
+    std::optional<CatalogueCardAction> action = std::nullopt;
 
     // The name assistive technology reads for the card.
     QString accessibleName() const {

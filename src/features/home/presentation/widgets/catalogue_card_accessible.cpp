@@ -1,5 +1,6 @@
 #include "features/home/presentation/widgets/catalogue_card_accessible.h"
 
+#include "features/home/presentation/widgets/catalogue_card_action_accessible.h"
 #include "features/home/presentation/widgets/catalogue_grid.h"
 #include "features/home/presentation/widgets/catalogue_grid_model.h"
 
@@ -7,6 +8,43 @@
 
 CatalogueCardAccessible::CatalogueCardAccessible(CatalogueGrid* grid, qsizetype record)
     : m_grid(grid), m_record(record) {}
+
+CatalogueCardAccessible::~CatalogueCardAccessible() {
+    if (m_action != 0) {
+        QAccessible::deleteAccessibleInterface(m_action);
+    }
+}
+
+int CatalogueCardAccessible::childCount() const {
+    return isValid() && m_grid->cardAction(m_record) ? 1 : 0;
+}
+
+QAccessibleInterface* CatalogueCardAccessible::child(int index) const {
+    if (index != 0 || childCount() == 0) {
+        return nullptr;
+    }
+    if (m_action == 0) {
+        auto* self = const_cast<CatalogueCardAccessible*>(this);
+        m_action = QAccessible::registerAccessibleInterface(
+            new CatalogueCardActionAccessible(m_grid.data(), m_record, self));
+    }
+    return QAccessible::accessibleInterface(m_action);
+}
+
+int CatalogueCardAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    return child != nullptr && m_action != 0 && child == QAccessible::accessibleInterface(m_action)
+               ? 0
+               : -1;
+}
+
+QAccessibleInterface* CatalogueCardAccessible::childAt(int x, int y) const {
+    if (childCount() == 0) {
+        return nullptr;
+    }
+    const QRect area = m_grid->actionRect(m_record);
+    const QPoint inView = m_grid->viewport()->mapFromGlobal(QPoint(x, y));
+    return area.contains(inView) ? child(0) : nullptr;
+}
 
 bool CatalogueCardAccessible::isValid() const {
     return m_grid && m_record >= 0 && m_record < m_grid->gridModel()->recordCount();

@@ -7,19 +7,21 @@ class CatalogueGrid;
 
 // One card of a catalogue grid as assistive technology sees it: a list item named after the
 // card's text, whose press action opens it as a tap does. Only cards that hold a record exist;
-// the empty cells after the last card are not reported.
+// the empty cells after the last card are not reported. A card's action is a button inside it.
 class CatalogueCardAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     CatalogueCardAccessible(CatalogueGrid* grid, qsizetype record);
+    ~CatalogueCardAccessible() override;
 
     bool isValid() const override;
     QObject* object() const override { return nullptr; }
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    // The card's action, on cards that have one, is its one child.
+    QAccessibleInterface* child(int index) const override;
+    int childCount() const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
     QString text(QAccessible::Text kind) const override;
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
@@ -34,4 +36,5 @@ public:
 private:
     QPointer<CatalogueGrid> m_grid;
     qsizetype m_record;
+    mutable QAccessible::Id m_action = 0;
 };

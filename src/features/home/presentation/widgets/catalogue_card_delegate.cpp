@@ -8,8 +8,10 @@
 #include "features/home/presentation/widgets/catalogue_grid.h"
 #include "features/home/presentation/widgets/catalogue_grid_model.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextOption>
 
 CatalogueCardDelegate::CatalogueCardDelegate(const CatalogueListOptions& options,
                                              CardPictureCache* pictures, QObject* parent)
@@ -33,6 +35,16 @@ QRectF CatalogueCardDelegate::cardRect(const QRectF& cell) const {
     const double half = gapAcross() / 2;
     return QRectF(cell.left() + half, cell.top(), cell.width() - 2 * half,
                   cell.height() - gapDown());
+}
+
+QRectF CatalogueCardDelegate::actionRect(const QRectF& card, Qt::LayoutDirection direction) {
+    // A quarter of a narrow card at most, so the title keeps room.
+    const double width = qMin(AppSize::getWidth(84), card.width() / 4);
+    const double height = qMin(AppSize::getHeight(40), card.height());
+    const double side = AppSize::getWidth(12);
+    const double left =
+        direction == Qt::RightToLeft ? card.left() + side : card.right() - side - width;
+    return QRectF(left, card.center().y() - height / 2, width, height);
 }
 
 QSize CatalogueCardDelegate::sizeHint(const QStyleOptionViewItem& option,
@@ -81,8 +93,19 @@ void CatalogueCardDelegate::paintTextTile(QPainter& painter, const QRectF& box,
     shape.addRoundedRect(box, radius, radius);
     painter.fillPath(shape, AppColors::skeletonBase());
 
-    const QRectF inner = box.adjusted(AppSize::getWidth(16), AppSize::getHeight(16),
-                                      -AppSize::getWidth(16), -AppSize::getHeight(16));
+    QRectF inner = box.adjusted(AppSize::getWidth(16), AppSize::getHeight(16),
+                                -AppSize::getWidth(16), -AppSize::getHeight(16));
+    if (card.action) {
+        // The text is centred in what the action leaves of the card.
+        const QRectF action = actionRect(box, direction);
+        const double taken = action.width() + AppSize::getWidth(12);
+        if (direction == Qt::RightToLeft) {
+            inner.setLeft(inner.left() + taken);
+        } else {
+            inner.setRight(inner.right() - taken);
+        }
+        paintAction(painter, action, *card.action, direction);
+    }
     const QFont titleFont = AppTheme::font(AppSize::getSize(16), QFont::Bold);
     const QFont subtitleFont = AppTheme::font(AppSize::getSize(12), QFont::Bold);
     const auto overflow = m_titleOverflow == CatalogueListOptions::TitleOverflow::Cut
@@ -112,6 +135,55 @@ void CatalogueCardDelegate::paintTextTile(QPainter& painter, const QRectF& box,
         TextLines::draw(painter, area, subtitle, subtitleFont, ink, Qt::AlignHCenter,
                         subtitleDirection);
     }
+    painter.restore();
+}
+
+void CatalogueCardDelegate::paintAction(QPainter& painter, const QRectF& area,
+                                        const CatalogueCardAction& action,
+                                        Qt::LayoutDirection direction) const {
+    const qreal radius = area.height() / 2;
+    QPainterPath pill;
+    pill.addRoundedRect(area, radius, radius);
+    painter.save();
+    QColor ink = AppColors::white();
+    if (action.percent >= 0) {
+        // Under way: the share done fills the pill from its reading start.
+        painter.fillPath(pill, AppColors::white());
+        const double done = area.width() * qBound(0, action.percent, 100) / 100.0;
+        const QRectF fill = direction == Qt::RightToLeft
+                                ? QRectF(area.right() - done, area.top(), done, area.height())
+                                : QRectF(area.left(), area.top(), done, area.height());
+        painter.setClipPath(pill);
+        painter.fillRect(fill, AppColors::primary().lighter(160));
+        painter.setClipping(false);
+        painter.setPen(QPen(AppColors::primary(), qMax(1.0, AppSize::getSize(1.5))));
+        painter.drawPath(pill);
+        ink = AppColors::primary();
+    } else if (!action.enabled) {
+        // Kept: a state, not a control; a check mark, as the text under the title says it.
+        const double size = qMin(area.width(), area.height()) * 0.5;
+        const QPointF centre = area.center();
+        QPainterPath check;
+        check.moveTo(centre + QPointF(-size / 2, 0));
+        check.lineTo(centre + QPointF(-size / 8, size * 0.35));
+        check.lineTo(centre + QPointF(size / 2, -size * 0.35));
+        painter.setPen(QPen(AppColors::success(), qMax(2.0, AppSize::getSize(3)), Qt::SolidLine,
+                            Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(check);
+        painter.restore();
+        return;
+    } else {
+        painter.fillPath(pill, AppColors::primary());
+    }
+    const QFont font = AppTheme::font(AppSize::getSize(12), QFont::Bold);
+    painter.setFont(font);
+    painter.setPen(ink);
+    const QRectF text = area.adjusted(AppSize::getWidth(6), 0, -AppSize::getWidth(6), 0);
+    const QString label =
+        QFontMetricsF(font).elidedText(action.label, Qt::ElideRight, text.width());
+    QTextOption option(Qt::AlignCenter);
+    option.setTextDirection(direction);
+    painter.drawText(text, label, option);
     painter.restore();
 }
 

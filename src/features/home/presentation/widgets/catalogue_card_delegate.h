@@ -24,6 +24,8 @@ public:
 
     // The card's rectangle inside its cell.
     QRectF cardRect(const QRectF& cell) const;
+    // Where a card's action is drawn inside the card: at its trailing side, centred down.
+    static QRectF actionRect(const QRectF& card, Qt::LayoutDirection direction);
     // The gap between two cards, across and down.
     static double gapAcross();
     static double gapDown();
@@ -35,6 +37,8 @@ private:
     // Texts are laid out in the view's direction.
     void paintTextTile(QPainter& painter, const QRectF& box, const CatalogueCard& card,
                        Qt::LayoutDirection direction) const;
+    void paintAction(QPainter& painter, const QRectF& area, const CatalogueCardAction& action,
+                     Qt::LayoutDirection direction) const;
     void paintPictureCard(QPainter& painter, const QRectF& box, const CatalogueCard& card,
                           Qt::LayoutDirection direction) const;
 

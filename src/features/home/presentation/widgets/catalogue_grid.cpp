@@ -67,6 +67,26 @@ QRect CatalogueGrid::cardRect(qsizetype record) const {
     return m_delegate->cardRect(visualRect(index)).toRect();
 }
 
+QRect CatalogueGrid::actionRect(qsizetype record) const {
+    const QModelIndex index = m_model->indexOf(record);
+    if (!index.isValid() || !m_model->cardAt(record).action) {
+        return {};
+    }
+    return m_delegate->actionRect(m_delegate->cardRect(visualRect(index)), layoutDirection())
+        .toRect();
+}
+
+std::optional<CatalogueCardAction> CatalogueGrid::cardAction(qsizetype record) const {
+    return m_model->cardAt(record).action;
+}
+
+void CatalogueGrid::triggerAction(qsizetype record) {
+    const std::optional<CatalogueCardAction> action = cardAction(record);
+    if (action && action->enabled) {
+        Q_EMIT cardActionTriggered(record);
+    }
+}
+
 void CatalogueGrid::activateCard(qsizetype record) {
     if (record >= 0 && record < m_model->recordCount()) {
         Q_EMIT cardActivated(record);
@@ -95,6 +115,17 @@ void CatalogueGrid::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    if (event->key() == kActionKey &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const qsizetype record = m_model->recordAt(currentIndex());
+        if (record >= 0 && cardAction(record)) {
+            event->accept();
+            if (!event->isAutoRepeat()) {
+                triggerAction(record);
+            }
+            return;
+        }
+    }
     // The keys that tap a tap target open the current card.
     if (TapTarget::isTapKey(event->key())) {
         const qsizetype record = m_model->recordAt(currentIndex());
@@ -119,6 +150,7 @@ qsizetype CatalogueGrid::recordUnder(const QPointF& position) const {
 void CatalogueGrid::mousePressEvent(QMouseEvent* event) {
     m_showFocus = false;
     m_pressed = event->button() == Qt::LeftButton ? recordUnder(event->position()) : -1;
+    m_pressedAction = m_pressed >= 0 && actionRect(m_pressed).contains(event->position().toPoint());
     QTableView::mousePressEvent(event);
 }
 
@@ -127,9 +159,16 @@ void CatalogueGrid::mouseReleaseEvent(QMouseEvent* event) {
     const qsizetype record =
         event->button() == Qt::LeftButton ? recordUnder(event->position()) : -1;
     const bool onCard = record >= 0 && record == m_pressed;
+    // The action's area is a control of its own: a tap begun and ended there uses it, and opens
+    // nothing.
+    const bool onAction = onCard && actionRect(record).contains(event->position().toPoint());
+    const bool pressedAction = m_pressedAction;
     m_pressed = -1;
+    m_pressedAction = false;
     QTableView::mouseReleaseEvent(event);
-    if (onCard) {
+    if (onAction && pressedAction) {
+        triggerAction(record);
+    } else if (onCard && !onAction && !pressedAction) {
         activateCard(record);
     }
 }

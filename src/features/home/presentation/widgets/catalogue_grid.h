@@ -3,6 +3,7 @@
 #include "features/home/presentation/widgets/catalogue_list_options.h"
 
 #include <QTableView>
+#include <optional>
 
 class CardPictureCache;
 class CatalogueCardDelegate;
@@ -10,7 +11,8 @@ class CatalogueGridModel;
 
 // The scrolling grid of a catalogue list: a fixed number of equal columns, rows as tall as the
 // cards, filled row by row from the start side of the reading direction. Only the rows in view
-// are painted. A card opens on a click, or on Enter, Return or Space when it has the keyboard.
+// are painted. A card opens on a click, or on Enter, Return or Space when it has the keyboard; a
+// card's action (when it has one) is used by a click on it, or by kActionKey on the focused card.
 class CatalogueGrid : public QTableView {
     Q_OBJECT
 
@@ -29,6 +31,16 @@ public:
     // Opens a record's card as a tap does.
     void activateCard(qsizetype record);
 
+    // Where a record's card action is drawn, in viewport coordinates (empty when it has none).
+    QRect actionRect(qsizetype record) const;
+    // The record's card action, when it has one that can be used.
+    std::optional<CatalogueCardAction> cardAction(qsizetype record) const;
+    // Uses a record's card action as a tap on it does.
+    void triggerAction(qsizetype record);
+
+    // The key that uses the card action of the card with the keyboard's place.
+    static constexpr Qt::Key kActionKey = Qt::Key_D;
+
     // Reads the list again after its holder changed it.
     void refresh();
 
@@ -37,6 +49,7 @@ public:
 
 Q_SIGNALS:
     void cardActivated(qsizetype record);
+    void cardActionTriggered(qsizetype record);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -52,5 +65,7 @@ private:
     CardPictureCache* m_pictures;
     CatalogueCardDelegate* m_delegate;
     qsizetype m_pressed = -1;
+    // The press began on the card's action rather than on the card.
+    bool m_pressedAction = false;
     bool m_showFocus = false;
 };

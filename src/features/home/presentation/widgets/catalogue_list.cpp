@@ -153,6 +153,13 @@ std::unique_ptr<QWidget> CatalogueList::makeList() {
     grid->setAccessibleName(title->text());
     connect(grid, &CatalogueGrid::cardActivated, this,
             [this](qsizetype record) { m_options.open(*m_cubit, record); });
+    if (m_options.act) {
+        connect(grid, &CatalogueGrid::cardActionTriggered, this,
+                [this](qsizetype record) { m_options.act(*m_cubit, record); });
+    }
+    if (m_options.watch) {
+        m_options.watch(grid, [grid] { grid->refresh(); });
+    }
     m_grid = grid;
 
     auto* column = new QVBoxLayout(list.get());

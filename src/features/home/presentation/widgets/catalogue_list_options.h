@@ -8,6 +8,7 @@
 #include <memory>
 
 class HomeCubit;
+class QObject;
 class QWidget;
 
 // The parameters of one list screen in the shared catalogue list: what it fetches, how its
@@ -43,6 +44,11 @@ struct CatalogueListOptions {
     std::function<CatalogueCard(const HomeCubit&, qsizetype)> card;
     // Opens the record at an index.
     std::function<void(HomeCubit&, qsizetype)> open;
+    // The card's own action (see CatalogueCard::action), on lists whose cards have one; optional.
+    std::function<void(HomeCubit&, qsizetype)> act;
+    // Connects whatever changes the cards' actions to `changed`, for as long as `context` lives;
+    // optional.
+    std::function<void(QObject* context, std::function<void()> changed)> watch;
     // Shown above the list in every state (the home screen's welcome header); optional.
     std::function<std::unique_ptr<QWidget>()> header;
 };

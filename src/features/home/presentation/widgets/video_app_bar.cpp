@@ -60,6 +60,17 @@ VideoAppBar::VideoAppBar(const QString& title, QWidget* parent)
     elideTitle();
 }
 
+void VideoAppBar::setAction(QWidget* action) {
+    if (m_action != nullptr || action == nullptr) {
+        return;
+    }
+    m_action = action;
+    action->setParent(this);
+    action->installEventFilter(this);
+    layout()->addWidget(action);
+    elideTitle();
+}
+
 QString VideoAppBar::shownTitle() const {
     return m_title->text();
 }
@@ -69,7 +80,8 @@ void VideoAppBar::resizeEvent(QResizeEvent*) {
 }
 
 void VideoAppBar::elideTitle() {
-    const int room = qMax(0, width() - m_back->width() - 24);
+    const int actionWidth = m_action != nullptr ? m_action->sizeHint().width() + 4 : 0;
+    const int room = qMax(0, width() - m_back->width() - actionWidth - 24);
     m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, room));
 }
 
@@ -94,6 +106,14 @@ bool VideoAppBar::eventFilter(QObject* watched, QEvent* event) {
                 Q_EMIT backRequested();
                 return true;
             }
+        }
+    }
+    if (watched == m_action && m_action != nullptr) {
+        // The bar stays in while the focus is anywhere in it.
+        if (event->type() == QEvent::FocusIn) {
+            Q_EMIT focusHeld(true);
+        } else if (event->type() == QEvent::FocusOut) {
+            Q_EMIT focusHeld(false);
         }
     }
     return QWidget::eventFilter(watched, event);

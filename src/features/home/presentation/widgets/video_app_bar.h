@@ -6,7 +6,8 @@ class QLabel;
 class QToolButton;
 
 // The title bar that slides over the top of the video in the wide layout: a back arrow and the
-// lesson's name in white over a shade that fades downwards, laid out right to left.
+// lesson's name in white over a shade that fades downwards, laid out right to left, and an
+// optional action at its end.
 class VideoAppBar : public QWidget {
     Q_OBJECT
 
@@ -16,6 +17,9 @@ public:
     static constexpr int kHeight = 56;
 
     QToolButton* backButton() const { return m_back; }
+    // Places `action` (a Tab stop) at the bar's end, after the title; the bar takes it over.
+    void setAction(QWidget* action);
+    QWidget* action() const { return m_action; }
     QLabel* titleLabel() const { return m_title; }
     // The title as drawn: one line, cut with an ellipsis when too long.
     QString shownTitle() const;
@@ -38,5 +42,6 @@ private:
     QString m_fullTitle;
     QToolButton* m_back;
     QLabel* m_title;
+    QWidget* m_action = nullptr;
     bool m_backRing = false;
 };
