@@ -89,6 +89,9 @@ private Q_SLOTS:
             },
             5000));
         QCOMPARE(download->name(), name);
+        QCOMPARE(download->place().subject, QStringLiteral("Mathematics"));
+        QCOMPARE(download->place().course, QStringLiteral("Algebra"));
+        QCOMPARE(download->place().unit, QStringLiteral("Numbers"));
         // Still the list: the action opens nothing.
         QVERIFY(qobject_cast<LessonsScreen*>(m_window->navigator()->currentScreen()));
         QVERIFY(waitUntil(
@@ -222,7 +225,10 @@ private:
         UnitModel unit;
         unit.id = JsonNumber(qint64(101));
         unit.name = QStringLiteral("Numbers");
-        AppNavigator::remove(std::make_unique<LessonsScreen>(unit));
+        // Where the unit sits, as the screens on the way down pass it on.
+        AppNavigator::remove(std::make_unique<LessonsScreen>(
+            unit,
+            LessonDownload::Place{QStringLiteral("Mathematics"), QStringLiteral("Algebra"), {}}));
         CatalogueList* list = nullptr;
         const bool shown = waitUntil(
             [&] {

@@ -30,8 +30,10 @@ CatalogueListOptions CoursesScreen::listOptions(const SubjectModel& subject) {
         return CatalogueCard{course.name.value_or(QString()), std::nullopt,
                              course.image.value_or(QString())};
     };
-    options.open = [](HomeCubit& cubit, qsizetype index) {
-        AppNavigator::push(std::make_unique<UnitsScreen>(cubit.courses().at(index)));
+    const QString subjectName = subject.name.value_or(QString());
+    options.open = [subjectName](HomeCubit& cubit, qsizetype index) {
+        AppNavigator::push(std::make_unique<UnitsScreen>(
+            cubit.courses().at(index), LessonDownload::Place{subjectName, {}, {}}));
     };
     return options;
 }

@@ -7,14 +7,16 @@
 #include "features/home/presentation/screens/windows_video_screen.h"
 #include "features/home/presentation/widgets/catalogue_list.h"
 
-LessonsScreen::LessonsScreen(UnitModel unit, QWidget* parent)
-    : CustomScaffold([unit] { return std::make_unique<CatalogueList>(listOptions(unit)); },
-                     unit.name.value_or(QString()), parent),
+LessonsScreen::LessonsScreen(UnitModel unit, LessonDownload::Place trail, QWidget* parent)
+    : CustomScaffold(
+          [unit, trail] { return std::make_unique<CatalogueList>(listOptions(unit, trail)); },
+          unit.name.value_or(QString()), parent),
       m_unit(std::move(unit)) {
     setObjectName(QStringLiteral("lessonsScreen"));
 }
 
-CatalogueListOptions LessonsScreen::listOptions(const UnitModel& unit) {
+CatalogueListOptions LessonsScreen::listOptions(const UnitModel& unit,
+                                                const LessonDownload::Place& trail) {
     CatalogueListOptions options;
     options.arabicHeading = QStringLiteral("الدروس");
     options.englishHeading = QStringLiteral("Lessons");
@@ -43,9 +45,9 @@ CatalogueListOptions LessonsScreen::listOptions(const UnitModel& unit) {
         }
         return card;
     };
-    options.open = &LessonsScreen::openLesson;
-    LessonDownload::Place place;
+    LessonDownload::Place place = trail;
     place.unit = unit.name.value_or(QString());
+    options.open = [place](HomeCubit& cubit, qsizetype index) { openLesson(cubit, index, place); };
     options.act = [place](HomeCubit& cubit, qsizetype index) {
         cubit.toggleLessonDownload(cubit.lessons().at(index), place);
     };
@@ -97,9 +99,10 @@ CatalogueCardAction LessonsScreen::downloadAction(const LessonModel& lesson,
     return action;
 }
 
-void LessonsScreen::openLesson(HomeCubit& cubit, qsizetype index) {
+void LessonsScreen::openLesson(HomeCubit& cubit, qsizetype index,
+                               const LessonDownload::Place& place) {
     // A copy: the push and the report must not depend on the list staying as it is.
     const LessonModel lesson = cubit.lessons().at(index);
-    AppNavigator::push(std::make_unique<WindowsVideoScreen>(lesson));
+    AppNavigator::push(std::make_unique<WindowsVideoScreen>(lesson, place));
     cubit.lessonOpened(lesson);
 }

@@ -2,6 +2,7 @@
 
 #include "core/shared/widgets/custom_scaffold.h"
 #include "features/home/data/models/unit_model.h"
+#include "features/home/data/repo/lesson_download.h"
 #include "features/home/presentation/widgets/catalogue_list_options.h"
 
 class HomeCubit;
@@ -15,14 +16,17 @@ class LessonsScreen : public CustomScaffold {
     Q_OBJECT
 
 public:
-    explicit LessonsScreen(UnitModel unit, QWidget* parent = nullptr);
+    // `trail`: where the unit sits (its subject and course), kept with a lesson downloaded here.
+    explicit LessonsScreen(UnitModel unit, LessonDownload::Place trail = {},
+                           QWidget* parent = nullptr);
 
     const UnitModel& unit() const { return m_unit; }
 
-    static CatalogueListOptions listOptions(const UnitModel& unit);
+    static CatalogueListOptions listOptions(const UnitModel& unit,
+                                            const LessonDownload::Place& trail);
     // Pushes the video screen of the lesson at `index`, then, if its `progress` is exactly
     // false, starts the progress report on `cubit` without waiting for it.
-    static void openLesson(HomeCubit& cubit, qsizetype index);
+    static void openLesson(HomeCubit& cubit, qsizetype index, const LessonDownload::Place& place);
 
     // The download action of a lesson's row, by the state of its download (null: none yet).
     static CatalogueCardAction downloadAction(const LessonModel& lesson,

@@ -5,14 +5,16 @@
 #include "features/home/presentation/screens/lessons_screen.h"
 #include "features/home/presentation/widgets/catalogue_list.h"
 
-UnitsScreen::UnitsScreen(CourseModel course, QWidget* parent)
-    : CustomScaffold([course] { return std::make_unique<CatalogueList>(listOptions(course)); },
-                     course.name.value_or(QString()), parent),
+UnitsScreen::UnitsScreen(CourseModel course, LessonDownload::Place trail, QWidget* parent)
+    : CustomScaffold(
+          [course, trail] { return std::make_unique<CatalogueList>(listOptions(course, trail)); },
+          course.name.value_or(QString()), parent),
       m_course(std::move(course)) {
     setObjectName(QStringLiteral("unitsScreen"));
 }
 
-CatalogueListOptions UnitsScreen::listOptions(const CourseModel& course) {
+CatalogueListOptions UnitsScreen::listOptions(const CourseModel& course,
+                                              const LessonDownload::Place& trail) {
     CatalogueListOptions options;
     options.arabicHeading = QStringLiteral("الوحدات");
     options.englishHeading = QStringLiteral("Units");
@@ -27,8 +29,10 @@ CatalogueListOptions UnitsScreen::listOptions(const CourseModel& course) {
         return CatalogueCard{
             unit.name.value_or(QString()), unit.lesson_formatted_periods.value_or(QString()), {}};
     };
-    options.open = [](HomeCubit& cubit, qsizetype index) {
-        AppNavigator::push(std::make_unique<LessonsScreen>(cubit.units().at(index)));
+    LessonDownload::Place place = trail;
+    place.course = course.name.value_or(QString());
+    options.open = [place](HomeCubit& cubit, qsizetype index) {
+        AppNavigator::push(std::make_unique<LessonsScreen>(cubit.units().at(index), place));
     };
     return options;
 }

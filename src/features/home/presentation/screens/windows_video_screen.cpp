@@ -34,9 +34,11 @@
 #include <QWindow>
 #include <QtMath>
 
-WindowsVideoScreen::WindowsVideoScreen(LessonModel lesson, QWidget* parent)
+WindowsVideoScreen::WindowsVideoScreen(LessonModel lesson, LessonDownload::Place place,
+                                       QWidget* parent)
     : QWidget(parent),
       m_lesson(std::move(lesson)),
+      m_place(std::move(place)),
       m_box(new QWidget(this)),
       m_resumeChip(new ResumeChip(m_box)),
       m_appBar(new VideoAppBar(m_lesson.name.value_or(QString()), this)),
@@ -251,10 +253,10 @@ void WindowsVideoScreen::drawState() {
             // After the panel: the keyboard reaches it after the player's controls.
             const std::optional<VideoModel> record = m_keptVideo ? m_keptVideo : m_cubit->video();
             if (m_downloadButton == nullptr && record.has_value()) {
-                m_downloadButton = new DownloadButton(m_lesson, *record, this);
+                m_downloadButton = new DownloadButton(m_lesson, *record, m_place, this);
                 // The wide layout is all video: there the action rides in the sliding bar, with
                 // the bar's fixed sizes.
-                m_barDownloadButton = new DownloadButton(m_lesson, *record);
+                m_barDownloadButton = new DownloadButton(m_lesson, *record, m_place);
                 m_barDownloadButton->setObjectName(QStringLiteral("videoBarDownload"));
                 m_barDownloadButton->setFixedHeight(40);
                 m_barDownloadButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

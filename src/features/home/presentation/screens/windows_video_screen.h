@@ -2,6 +2,7 @@
 
 #include "features/home/data/models/lesson_model.h"
 #include "features/home/data/models/video_model.h"
+#include "features/home/data/repo/lesson_download.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -38,7 +39,9 @@ class WindowsVideoScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit WindowsVideoScreen(LessonModel lesson, QWidget* parent = nullptr);
+    // `place`: where the lesson sits, kept with it when it is downloaded from here.
+    explicit WindowsVideoScreen(LessonModel lesson, LessonDownload::Place place = {},
+                                QWidget* parent = nullptr);
     ~WindowsVideoScreen() override;
 
     static constexpr int kSlideMs = 300;
@@ -113,6 +116,7 @@ private:
     void closeScreen(bool releasePanelNow);
 
     LessonModel m_lesson;
+    LessonDownload::Place m_place;
     std::shared_ptr<HomeCubit> m_cubit;
     QWidget* m_box;
     QPointer<QWidget> m_content;

@@ -5,9 +5,11 @@
 #include "core/helper/localization.h"
 #include "features/home/data/repo/lesson_downloads.h"
 
-DownloadButton::DownloadButton(LessonModel lesson, VideoModel video, QWidget* parent)
+DownloadButton::DownloadButton(LessonModel lesson, VideoModel video, LessonDownload::Place place,
+                               QWidget* parent)
     : CustomButton(QString(), parent),
       m_lesson(std::move(lesson)),
+      m_place(std::move(place)),
       m_video(std::move(video)),
       m_lessonId(JsonFields::decimalText(m_lesson.id)),
       m_downloads(LessonDownloads::current()) {
@@ -33,9 +35,12 @@ void DownloadButton::download() {
     if (existing != nullptr && existing->isComplete()) {
         return;
     }
-    // The lesson's unit is all this screen knows of where it sits.
-    LessonDownload::Place place;
-    place.unit = m_lesson.unit.value_or(QString());
+    // Where the lesson sits as the screens on the way here knew it; the lesson's own unit name
+    // when the screen was opened without them.
+    LessonDownload::Place place = m_place;
+    if (place.unit.isEmpty()) {
+        place.unit = m_lesson.unit.value_or(QString());
+    }
     if (m_downloads->download(m_lesson, m_video, place) == nullptr) {
         AppToast::error(Localization::text(QStringLiteral("downloads.failed_start")));
     }

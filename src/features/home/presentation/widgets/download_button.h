@@ -3,6 +3,7 @@
 #include "core/shared/widgets/custom_button.h"
 #include "features/home/data/models/lesson_model.h"
 #include "features/home/data/models/video_model.h"
+#include "features/home/data/repo/lesson_download.h"
 
 #include <QPointer>
 
@@ -15,13 +16,15 @@ class DownloadButton : public CustomButton {
     Q_OBJECT
 
 public:
-    DownloadButton(LessonModel lesson, VideoModel video, QWidget* parent = nullptr);
+    DownloadButton(LessonModel lesson, VideoModel video, LessonDownload::Place place = {},
+                   QWidget* parent = nullptr);
 
 private:
     void refresh();
     void download();
 
     LessonModel m_lesson;
+    LessonDownload::Place m_place;
     VideoModel m_video;
     QString m_lessonId;
     QPointer<LessonDownloads> m_downloads;
