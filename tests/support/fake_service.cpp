@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -85,4 +86,21 @@ QList<SeenRequest> FakeService::requestsTo(const QString& path) const {
         }
     }
     return found;
+}
+
+QString FakeService::bytesSentTwice() const {
+    auto served = m_service->servedRanges();
+    std::sort(served.begin(), served.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    qint64 end = 0;
+    for (const auto& range : served) {
+        if (range.length == 0) {
+            continue;
+        }
+        if (range.first < end) {
+            return QStringLiteral("%1 bytes from %2 again").arg(end - range.first).arg(range.first);
+        }
+        end = range.first + range.length;
+    }
+    return {};
 }

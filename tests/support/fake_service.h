@@ -52,6 +52,9 @@ public:
     QUrl baseUrl() const;
     // The requests seen on one route path (e.g. "/api/v1/login"), in order.
     QList<SeenRequest> requestsTo(const QString& path) const;
+    // The first byte of a file the service sent more than once, as "N bytes from OFFSET again";
+    // empty when no byte went out twice.
+    QString bytesSentTwice() const;
 
 private:
     std::unique_ptr<LearningService> m_service;

@@ -655,19 +655,8 @@ private:
 
     // The service's log of bytes sent: no byte of the lesson went out twice.
     void verifyNothingServedTwice() {
-        auto served = m_fake->service().servedRanges();
-        std::sort(served.begin(), served.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        qint64 end = 0;
-        for (const auto& range : served) {
-            if (range.length == 0) {
-                continue;
-            }
-            QVERIFY2(range.first >= end, qPrintable(QStringLiteral("%1 bytes from %2 again")
-                                                        .arg(end - range.first)
-                                                        .arg(range.first)));
-            end = range.first + range.length;
-        }
+        const QString twice = m_fake->bytesSentTwice();
+        QVERIFY2(twice.isEmpty(), qPrintable(twice));
     }
 
     QByteArray m_lesson;
