@@ -4,6 +4,7 @@
 #include "core/helper/log_categories.h"
 #include "core/helper/static_state.h"
 #include "core/media/display_inhibitor.h"
+#include "core/media/lesson_cache_file.h"
 #include "core/media/lesson_stream.h"
 #include "core/media/qt_player_backend.h"
 
@@ -12,6 +13,7 @@
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -27,6 +29,11 @@ constexpr int kStillCheckMs = 250;
 // Buffering counts as waiting once no picture has come for this long.
 constexpr qint64 kStillMs = 700;
 // Volume steps land on whole hundredths, as the volume slider shows them.
+// What is enough to play on after the bytes ran out: this much media past the player's last
+// read (or the rest of the lesson), with nothing of the player's waiting on the stream. Until the
+// lesson's length and duration are known, a fixed amount stands in.
+constexpr qint64 kEnoughMs = 2000;
+constexpr qint64 kEnoughBytes = qint64(2) * 1024 * 1024;
 constexpr float kVolumeGrain = 100.0F;
 
 }  // namespace
@@ -61,7 +68,14 @@ LessonPlayback::LessonPlayback(const QString& source, QObject* parent, const QSt
     timing.longestPause = qMin(timing.longestPause, s_schedule.giveUpAfter);
     m_stream->setTiming(timing);
     connect(m_stream, &LessonStream::phaseChanged, this, &LessonPlayback::onStreamPhase);
-    connect(m_stream, &LessonStream::bytesArrived, this, [this] { m_sinceBytes.restart(); });
+    connect(m_stream, &LessonStream::bytesArrived, this, [this] {
+        m_sinceBytes.restart();
+        // The player's own word that it has enough comes late, and can be lost (the end of the
+        // media reaching its buffer during a seek): the stream knows first.
+        if (m_phase == Phase::Refilling && m_stream->feedsPlayer(enoughBytes())) {
+            refilled();
+        }
+    });
 
     m_stillTimer->setInterval(kStillCheckMs);
     connect(m_stillTimer, &QTimer::timeout, this, &LessonPlayback::checkStill);
@@ -344,6 +358,15 @@ void LessonPlayback::stop() {
     }
 }
 
+qint64 LessonPlayback::enoughBytes() const {
+    const LessonCacheFile* file = m_stream->cacheFile();
+    const qint64 length = file != nullptr ? file->length() : -1;
+    if (length <= 0 || m_duration <= 0) {
+        return kEnoughBytes;
+    }
+    return std::max<qint64>(1, length * kEnoughMs / m_duration);
+}
+
 qint64 LessonPlayback::pictureAt(qint64 ms) const {
     // The very end of the media holds no picture: a seek there would leave the old one standing.
     if (m_duration > 0 && ms > m_duration - m_frameMs) {
@@ -608,6 +631,10 @@ void LessonPlayback::fail(const QString& why) {
 }
 
 void LessonPlayback::checkStill() {
+    if (m_phase == Phase::Refilling && m_stream->feedsPlayer(enoughBytes())) {
+        refilled();
+        return;
+    }
     // Waiting can begin without any event: pictures simply stop coming, or bytes do.
     if (isWaiting() != m_waitingShown) {
         m_waitingShown = !m_waitingShown;

@@ -67,13 +67,21 @@ LessonStream::LessonStream(const QString& source, QObject* parent, const QString
     : QObject(parent),
       m_source(source),
       m_url(source, QUrl::StrictMode),
-      m_folder(cacheFolder.isEmpty() ? LessonCache::defaultFolder() : cacheFolder) {
+      m_folder(cacheFolder.isEmpty() ? LessonCache::defaultFolder() : cacheFolder),
+      m_knock(new PortKnock(this)) {
     m_bound.setSingleShot(true);
     m_retryTimer.setSingleShot(true);
     m_recordTimer.setSingleShot(true);
     connect(&m_bound, &QTimer::timeout, this, &LessonStream::onBound);
     connect(&m_retryTimer, &QTimer::timeout, this, &LessonStream::decide);
     connect(&m_recordTimer, &QTimer::timeout, this, &LessonStream::saveRecord);
+    connect(m_knock, &PortKnock::opened, this, [this] {
+        if (m_retryTimer.isActive()) {
+            qCInfo(lcVideo) << "The lesson's service accepts connections again; asking at once";
+            m_retryTimer.stop();
+            decide();
+        }
+    });
 
     const QString scheme = m_url.scheme().toLower();
     if (source.isEmpty() || !m_url.isValid() || m_url.host().isEmpty() ||
@@ -126,6 +134,7 @@ void LessonStream::halt() {
     m_halted = true;
     dropReply();
     m_retryTimer.stop();
+    m_knock->stop();
 }
 
 void LessonStream::open() {
@@ -135,6 +144,7 @@ void LessonStream::open() {
     m_confirmed = false;
     m_pendingIdentity.reset();
     m_retryTimer.stop();
+    m_knock->stop();
     // The player waits until the service has confirmed the cache, or cannot be reached.
     m_file->setServable(false);
     m_server->setFailed(false);
@@ -192,6 +202,22 @@ std::optional<LessonStream::Wanted> LessonStream::wanted() const {
         return std::nullopt;
     }
     return Wanted{gap->begin, gap->end};
+}
+
+bool LessonStream::feedsPlayer(qint64 ahead) const {
+    if (!m_file || !m_confirmed) {
+        return false;
+    }
+    const qint64 length = m_file->length();
+    const auto readers = m_file->readers();
+    for (const auto& reader : readers) {
+        if (reader.waiting && (length < 0 || reader.offset < length)) {
+            return false;
+        }
+    }
+    const qint64 cursor = m_file->lastReadOffset();
+    const qint64 held = m_file->available(cursor);
+    return held >= ahead || (length >= 0 && cursor + held >= length);
 }
 
 bool LessonStream::currentServesWaitingReader() const {
@@ -253,6 +279,7 @@ void LessonStream::decide() {
 }
 
 void LessonStream::startRequest(const Wanted& range) {
+    m_knock->stop();
     QByteArray spec = "bytes=" + QByteArray::number(range.begin) + '-';
     if (range.end > 0) {
         spec += QByteArray::number(range.end - 1);
@@ -529,7 +556,7 @@ void LessonStream::onFinished() {
         case QNetworkReply::TooManyRedirectsError:
             return fail(Failure::Unfetchable, message);
         default:
-            return transient(message);
+            return transient(message, error == QNetworkReply::ConnectionRefusedError);
     }
     if (!m_headersTaken) {
         return transient(QStringLiteral("an answer without a status"));
@@ -543,7 +570,7 @@ void LessonStream::onFinished() {
     decide();
 }
 
-void LessonStream::transient(const QString& why) {
+void LessonStream::transient(const QString& why, bool refused) {
     dropReply();
     if (!m_outage.isValid()) {
         m_outage.start();
@@ -569,11 +596,18 @@ void LessonStream::transient(const QString& why) {
     }
     ++m_attempt;
     m_retryTimer.start(pause);
+    if (refused && pause.count() > PortKnock::kEveryMs) {
+        const bool https = m_url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+        m_knock->start(m_url.host(), quint16(m_url.port(https ? 443 : 80)));
+    } else {
+        m_knock->stop();
+    }
 }
 
 void LessonStream::fail(Failure failure, const QString& why) {
     dropReply();
     m_retryTimer.stop();
+    m_knock->stop();
     m_failure = failure;
     qCInfo(lcVideo) << "The lesson cannot be streamed:" << why;
     if (m_server) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/media/lesson_cache_file.h"
+#include "core/media/port_knock.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -64,6 +65,9 @@ public:
     // fetched.
     const LessonCacheFile* cacheFile() const { return m_file.get(); }
 
+    // Whether the player has what it last asked for and more: no connection of its waits for
+    // bytes, and the cache holds `ahead` bytes past its last read (or the rest of the lesson).
+    bool feedsPlayer(qint64 ahead) const;
     // Reads ahead nothing more while paused; what the player waits for is still fetched.
     void setPaused(bool paused);
     // After Failed: asks once, then behaves as a new open.
@@ -107,7 +111,9 @@ private:
     // Takes the service's identity of the lesson: the cache follows it and may be served.
     bool confirm(const LessonCacheFile::Identity& identity);
     void dropReply();
-    void transient(const QString& why);
+    // A drop, a stall or a refusal: asks again after a pause. `refused`: the service's host
+    // refused the connection, so its port is knocked on meanwhile.
+    void transient(const QString& why, bool refused = false);
     void fail(Failure failure, const QString& why);
     void setPhase(Phase phase);
     void saveRecord();
@@ -139,6 +145,7 @@ private:
 
     QTimer m_bound;
     QTimer m_retryTimer;
+    PortKnock* m_knock;
     QTimer m_recordTimer;
     QElapsedTimer m_outage;
     int m_attempt = 0;

@@ -3,12 +3,14 @@
 #include "core/helper/log_categories.h"
 #include "core/media/lesson_cache_file.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -17,6 +19,13 @@ namespace {
 constexpr qint64 kLoopbackWriteWindow = 256 * 1024;
 constexpr qint64 kLoopbackSendBuffer = 128 * 1024;
 constexpr qint64 kLoopbackPiece = 256 * 1024;
+// How long the body of an answer that starts inside the lesson is held back. The player's
+// buffer (GStreamer 1.22's queue2 in ring-buffer mode) asks for such an answer when its reader
+// jumps, and decides what that reader gets only once it has taken its lock again: bytes that
+// arrive before then (all of a short tail, or its whole window) are copied into the reader's
+// smaller buffer, which corrupts the heap and crashes the app. Held back, they always come
+// after that decision.
+constexpr qint64 kJumpHoldMs = 40;
 
 bool isHttpToken(const QByteArray& text) {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) {
@@ -60,7 +69,8 @@ struct LoopbackConnection {
     bool closeAfter = false;
     QByteArray range;
     qint64 cursor = 0;
-    qint64 end = 0;  // one past the last byte to send
+    qint64 end = 0;          // one past the last byte to send
+    qint64 holdUntilMs = 0;  // the body waits until then (the worker's clock)
 };
 
 // Everything that runs on the server's thread. No signals or slots of its own: its work is
@@ -68,7 +78,9 @@ struct LoopbackConnection {
 class LoopbackWorker : public QObject {
 public:
     LoopbackWorker(LessonCacheFile* file, QByteArray path, const std::atomic<bool>* failed)
-        : m_file(file), m_path(std::move(path)), m_failed(failed) {}
+        : m_file(file), m_path(std::move(path)), m_failed(failed) {
+        m_clock.start();
+    }
 
     quint16 listen() {
         m_server = new QTcpServer(this);
@@ -112,7 +124,7 @@ private:
             socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption,
                                     int(kLoopbackSendBuffer));
             m_connections.insert(
-                socket, LoopbackConnection{socket, {}, false, false, false, false, {}, 0, 0});
+                socket, LoopbackConnection{socket, {}, false, false, false, false, {}, 0, 0, 0});
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
             connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { pump(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
@@ -230,6 +242,15 @@ private:
         // Until the length is known the reader waits where it asked to start.
         const auto openStart = LoopbackRangeServer::parseRange(range, qint64(1) << 62);
         connection.cursor = openStart && openStart->first > 0 ? openStart->first : 0;
+        connection.holdUntilMs = 0;
+        if (connection.cursor > 0) {
+            connection.holdUntilMs = m_clock.elapsed() + kJumpHoldMs;
+            QTimer::singleShot(kJumpHoldMs, this, [this, guard = QPointer<QTcpSocket>(socket)] {
+                if (guard != nullptr) {
+                    pump(guard);
+                }
+            });
+        }
         pump(socket);
     }
 
@@ -265,6 +286,10 @@ private:
             if (!connection.answering) {
                 return;
             }
+        }
+        if (m_clock.elapsed() < connection.holdUntilMs) {
+            m_file->setReader(reader, connection.cursor, m_file->available(connection.cursor) == 0);
+            return;
         }
         bool waiting = false;
         while (connection.cursor < connection.end &&
@@ -334,6 +359,7 @@ private:
     const std::atomic<bool>* m_failed;
     QTcpServer* m_server = nullptr;
     QHash<QTcpSocket*, LoopbackConnection> m_connections;
+    QElapsedTimer m_clock;
 };
 
 QByteArray randomPathToken() {

@@ -407,6 +407,29 @@ private Q_SLOTS:
         QCOMPARE(m_stream->failure(), LessonStream::Failure::GaveUp);
     }
 
+    // A service that refused connections is asked again as soon as its port opens, not at the
+    // end of a long pause.
+    void aServiceBackFromRefusingIsAskedAtOnce() {
+        m_fake->service().refuseConnections(std::chrono::milliseconds(1200));
+        LessonStream::Timing timing;
+        timing.firstPause = std::chrono::milliseconds(20000);
+        timing.longestPause = std::chrono::milliseconds(20000);
+        QElapsedTimer clock;
+        clock.start();
+        openStream(timing);
+        QVERIFY(waitUntil([&] { return m_stream->phase() == LessonStream::Phase::Reconnecting; },
+                          3000));
+        // Refused at once and again straight after: the next attempt is 20 s away.
+        QVERIFY(waitUntil([&] { return !m_fake->requestsTo(kLessonPath).isEmpty(); }, 15000));
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(waitUntil(
+            [&] {
+                return m_stream->phase() == LessonStream::Phase::Streaming ||
+                       m_stream->phase() == LessonStream::Phase::Complete;
+            },
+            5000));
+    }
+
     // A lesson read halfway and closed is taken up again from what the cache holds.
     void aHalfFilledCacheSurvivesARestartAndIsUsed() {
         LessonStream::Timing timing;
