@@ -432,8 +432,20 @@ private Q_SLOTS:
         const int before = frames;
         QTest::keyClick(m_screen.get(), Qt::Key_K);
         if (expected < duration - 1000) {
-            // A loaded machine running the sanitizer build may take seconds to get going again.
-            QTRY_VERIFY_WITH_TIMEOUT(frames > before + 5 && shownMs > expected + 200, 15000);
+            // A loaded machine running the sanitizer build may take seconds to get going again,
+            // and drops most pictures that come late: two new ones, further on, show play went on.
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                frames >= before + 2 && shownMs > expected + 200,
+                qPrintable(QStringLiteral("%1 new pictures, the last at %2 ms; phase %3, playing "
+                                          "%4, waiting %5, at %6 ms of %7")
+                               .arg(frames - before)
+                               .arg(shownMs)
+                               .arg(int(playback->phase()))
+                               .arg(playback->isPlaying())
+                               .arg(playback->isWaiting())
+                               .arg(playback->position())
+                               .arg(duration)),
+                15000);
         }
     }
 
