@@ -3,6 +3,7 @@
 #include "multipart_form.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -469,11 +470,7 @@ LearningService::Reply LearningService::signIn(const SeenRequest& request) {
                          {"data", {{"token", jsonText(issueToken(username))}, {"user", *user}}}});
 }
 
-std::optional<QByteArray> LearningService::fileBytes(const QString& path) const {
-    const auto replaced = m_replacedFiles.constFind(path);
-    if (replaced != m_replacedFiles.cend()) {
-        return *replaced;
-    }
+std::optional<QString> LearningService::storedPath(const QString& path) const {
     // Only files inside the storage folder are served, whatever the path says.
     const QString relative = QDir::cleanPath(path.mid(1));
     if (relative.startsWith(QLatin1String("..")) || relative.contains(QLatin1String("/../")) ||
@@ -482,12 +479,29 @@ std::optional<QByteArray> LearningService::fileBytes(const QString& path) const 
     }
     const QString root = QDir(m_catalogue.storageFolder()).canonicalPath();
     const QString full = QFileInfo(QDir(root).filePath(relative)).canonicalFilePath();
-    QFile content(full);
-    if (full.isEmpty() || !full.startsWith(root + QLatin1Char('/')) || !QFileInfo(full).isFile() ||
-        !content.open(QIODevice::ReadOnly)) {
+    if (full.isEmpty() || !full.startsWith(root + QLatin1Char('/')) || !QFileInfo(full).isFile()) {
+        return std::nullopt;
+    }
+    return full;
+}
+
+std::optional<QByteArray> LearningService::fileBytes(const QString& path) const {
+    const auto replaced = m_replacedFiles.constFind(path);
+    if (replaced != m_replacedFiles.cend()) {
+        return *replaced;
+    }
+    const std::optional<QString> full = storedPath(path);
+    QFile content(full.value_or(QString()));
+    if (!full || !content.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
     return content.readAll();
+}
+
+void LearningService::replaceFile(const QString& path, const QByteArray& content) {
+    m_replacedFiles[path] = content;
+    m_replacedTags[path] =
+        '"' + QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex().left(16) + '"';
 }
 
 bool LearningService::resizeFile(const QString& path, qint64 bytes) {
@@ -505,33 +519,66 @@ bool LearningService::resizeFile(const QString& path, qint64 bytes) {
 }
 
 LearningService::Reply LearningService::file(const QString& path, const QByteArray& range) const {
-    const std::optional<QByteArray> content = fileBytes(path);
-    if (!content) {
+    // Its length and validator first, and only the bytes asked for, as a real server answers:
+    // a long lesson is not read (nor hashed) whole for each range of it.
+    const auto replaced = m_replacedFiles.constFind(path);
+    const bool isReplaced = replaced != m_replacedFiles.cend();
+    const std::optional<QString> stored = isReplaced ? std::nullopt : storedPath(path);
+    if (!isReplaced && !stored) {
         return message(404, QStringLiteral("الملف غير موجود"));
     }
-    const QByteArray& whole = *content;
+    qint64 size = 0;
+    QByteArray tag;
+    if (isReplaced) {
+        size = replaced->size();
+        tag = m_replacedTags.value(path);
+    } else {
+        const QFileInfo info(*stored);
+        size = info.size();
+        // A validator as common servers make it: another version of the file (another length,
+        // or written since) has another one.
+        tag = '"' + QByteArray::number(info.lastModified().toMSecsSinceEpoch(), 16) + '-' +
+              QByteArray::number(size, 16) + '"';
+    }
+    const auto bytes = [&](qint64 first, qint64 count) -> std::optional<QByteArray> {
+        if (isReplaced) {
+            return replaced->mid(first, count);
+        }
+        QFile content(*stored);
+        if (!content.open(QIODevice::ReadOnly) || !content.seek(first)) {
+            return std::nullopt;
+        }
+        QByteArray read = content.read(count);
+        if (read.size() != count) {
+            return std::nullopt;
+        }
+        return read;
+    };
     const QByteArray type = contentTypeFor(path);
     const QPair<QByteArray, QByteArray> acceptRanges{"Accept-Ranges", "bytes"};
-    // A validator as real servers give: another version of the file has another one.
-    const QPair<QByteArray, QByteArray> etag{
-        "ETag",
-        '"' + QCryptographicHash::hash(whole, QCryptographicHash::Sha1).toHex().left(16) + '"'};
+    const QPair<QByteArray, QByteArray> etag{"ETag", tag};
     if (range.isEmpty()) {
-        return Reply{200, whole, type, {acceptRanges, etag}, 0, path};
+        const std::optional<QByteArray> whole = bytes(0, size);
+        if (!whole) {
+            return message(404, QStringLiteral("الملف غير موجود"));
+        }
+        return Reply{200, *whole, type, {acceptRanges, etag}, 0, path};
     }
-    const std::optional<QPair<qint64, qint64>> span = byteRange(range, whole.size());
+    const std::optional<QPair<qint64, qint64>> span = byteRange(range, size);
     if (!span) {
         return Reply{
             416,
             {},
             type,
-            {acceptRanges, etag, {"Content-Range", "bytes */" + QByteArray::number(whole.size())}}};
+            {acceptRanges, etag, {"Content-Range", "bytes */" + QByteArray::number(size)}}};
     }
     const auto [first, last] = *span;
+    const std::optional<QByteArray> body = bytes(first, last - first + 1);
+    if (!body) {
+        return message(404, QStringLiteral("الملف غير موجود"));
+    }
     const QByteArray contentRange = "bytes " + QByteArray::number(first) + '-' +
-                                    QByteArray::number(last) + '/' +
-                                    QByteArray::number(whole.size());
-    return Reply{206,   whole.mid(first, last - first + 1),
-                 type,  {acceptRanges, etag, {"Content-Range", contentRange}},
+                                    QByteArray::number(last) + '/' + QByteArray::number(size);
+    return Reply{206,   *body, type, {acceptRanges, etag, {"Content-Range", contentRange}},
                  first, path};
 }

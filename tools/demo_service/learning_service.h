@@ -84,14 +84,15 @@ public:
 
     // Serves `content` at `path` (e.g. "/storage/videos/lesson.webm") in place of the file there,
     // as a new version of it would be: another length, another ETag.
-    void replaceFile(const QString& path, const QByteArray& content) {
-        m_replacedFiles[path] = content;
-    }
+    void replaceFile(const QString& path, const QByteArray& content);
     // A new version of the file at `path` that is `bytes` long: cut short, or padded with zeros.
     // False when there is no such file.
     bool resizeFile(const QString& path, qint64 bytes);
     // The files as they are in the storage folder again.
-    void restoreFiles() { m_replacedFiles.clear(); }
+    void restoreFiles() {
+        m_replacedFiles.clear();
+        m_replacedTags.clear();
+    }
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -118,6 +119,8 @@ private:
     Reply file(const QString& path, const QByteArray& range) const;
     // The bytes of the file at a /storage/ path (a replaced one included), or nothing.
     std::optional<QByteArray> fileBytes(const QString& path) const;
+    // Where the file at a /storage/ path is on disk, or nothing (none there, or outside).
+    std::optional<QString> storedPath(const QString& path) const;
     // The account name behind the request's bearer token, or nothing.
     std::optional<QString> signedInUser(const SeenRequest& request) const;
 
@@ -140,4 +143,5 @@ private:
     QList<QPointer<QTcpSocket>> m_held;
     QList<ServedRange> m_served;
     QHash<QString, QByteArray> m_replacedFiles;
+    QHash<QString, QByteArray> m_replacedTags;
 };

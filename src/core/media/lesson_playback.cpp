@@ -635,6 +635,18 @@ void LessonPlayback::checkStill() {
         refilled();
         return;
     }
+    // Starved without a word from the player (it may say nothing while its own buffer has run
+    // dry): the picture stands still while the player waits on the stream. Paused, so that its
+    // clock waits with the picture, and the way back starts from there rather than by dropping
+    // the pictures it would be late for.
+    if (m_phase == Phase::Ready && m_playRequested && m_sincePicture.isValid() &&
+        m_sinceMotion.elapsed() > kStillMs && m_backend->state() == PlayerBackend::State::Playing &&
+        m_stream->playerWaits()) {
+        qCInfo(lcVideo) << "The player has run out of bytes at" << m_position << "ms: waiting";
+        setPhase(Phase::Refilling);
+        m_backend->pause();
+        return;
+    }
     // Waiting can begin without any event: pictures simply stop coming, or bytes do.
     if (isWaiting() != m_waitingShown) {
         m_waitingShown = !m_waitingShown;

@@ -204,17 +204,22 @@ std::optional<LessonStream::Wanted> LessonStream::wanted() const {
     return Wanted{gap->begin, gap->end};
 }
 
-bool LessonStream::feedsPlayer(qint64 ahead) const {
-    if (!m_file || !m_confirmed) {
+bool LessonStream::playerWaits() const {
+    if (!m_file) {
         return false;
     }
     const qint64 length = m_file->length();
     const auto readers = m_file->readers();
-    for (const auto& reader : readers) {
-        if (reader.waiting && (length < 0 || reader.offset < length)) {
-            return false;
-        }
+    return std::any_of(readers.cbegin(), readers.cend(), [length](const auto& reader) {
+        return reader.waiting && (length < 0 || reader.offset < length);
+    });
+}
+
+bool LessonStream::feedsPlayer(qint64 ahead) const {
+    if (!m_file || !m_confirmed || playerWaits()) {
+        return false;
     }
+    const qint64 length = m_file->length();
     const qint64 cursor = m_file->lastReadOffset();
     const qint64 held = m_file->available(cursor);
     return held >= ahead || (length >= 0 && cursor + held >= length);

@@ -65,6 +65,8 @@ public:
     // fetched.
     const LessonCacheFile* cacheFile() const { return m_file.get(); }
 
+    // Whether a connection of the player's waits for bytes the cache does not hold yet.
+    bool playerWaits() const;
     // Whether the player has what it last asked for and more: no connection of its waits for
     // bytes, and the cache holds `ahead` bytes past its last read (or the rest of the lesson).
     bool feedsPlayer(qint64 ahead) const;

@@ -19,7 +19,7 @@ public:
     void stop();
     bool isActive() const { return m_timer.isActive(); }
 
-    static constexpr int kEveryMs = 200;
+    static constexpr int kEveryMs = 50;
 
 Q_SIGNALS:
     // The port accepted a connection (closed again at once); knocking has stopped.
