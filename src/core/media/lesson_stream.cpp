@@ -601,7 +601,7 @@ void LessonStream::transient(const QString& why, bool refused) {
     }
     ++m_attempt;
     m_retryTimer.start(pause);
-    if (refused && pause.count() > PortKnock::kEveryMs) {
+    if (refused && pause.count() > 0) {
         const bool https = m_url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
         m_knock->start(m_url.host(), quint16(m_url.port(https ? 443 : 80)));
     } else {
