@@ -29,9 +29,10 @@ constexpr int kStillCheckMs = 250;
 // Buffering counts as waiting once no picture has come for this long.
 constexpr qint64 kStillMs = 700;
 // Volume steps land on whole hundredths, as the volume slider shows them.
-// What is enough to play on after the bytes ran out: this much media past the player's last
-// read (or the rest of the lesson), with nothing of the player's waiting on the stream. Until the
-// lesson's length and duration are known, a fixed amount stands in.
+// What is enough to play on after the bytes ran out: this much media in the cache from the place
+// shown on (or the rest of the lesson), the place taken as a share of the lesson's bytes. Until
+// the lesson's length and duration are known: a fixed amount past the player's last read, with
+// nothing of the player's waiting on the stream.
 constexpr qint64 kEnoughMs = 2000;
 constexpr qint64 kEnoughBytes = qint64(2) * 1024 * 1024;
 constexpr float kVolumeGrain = 100.0F;
@@ -72,7 +73,7 @@ LessonPlayback::LessonPlayback(const QString& source, QObject* parent, const QSt
         m_sinceBytes.restart();
         // The player's own word that it has enough comes late, and can be lost (the end of the
         // media reaching its buffer during a seek): the stream knows first.
-        if (m_phase == Phase::Refilling && m_stream->feedsPlayer(enoughBytes())) {
+        if (m_phase == Phase::Refilling && enoughToGoOn()) {
             refilled();
         }
     });
@@ -358,13 +359,16 @@ void LessonPlayback::stop() {
     }
 }
 
-qint64 LessonPlayback::enoughBytes() const {
+bool LessonPlayback::enoughToGoOn() const {
     const LessonCacheFile* file = m_stream->cacheFile();
     const qint64 length = file != nullptr ? file->length() : -1;
     if (length <= 0 || m_duration <= 0) {
-        return kEnoughBytes;
+        return m_stream->feedsPlayer(kEnoughBytes);
     }
-    return std::max<qint64>(1, length * kEnoughMs / m_duration);
+    // A paused player still reads on until its own buffer is full, so it may always be waiting
+    // at the edge of what came: what counts is how far that edge is past the picture.
+    const qint64 at = std::clamp<qint64>(m_position * length / m_duration, 0, length);
+    return m_stream->holds(at, std::max<qint64>(1, length * kEnoughMs / m_duration));
 }
 
 qint64 LessonPlayback::pictureAt(qint64 ms) const {
@@ -631,7 +635,7 @@ void LessonPlayback::fail(const QString& why) {
 }
 
 void LessonPlayback::checkStill() {
-    if (m_phase == Phase::Refilling && m_stream->feedsPlayer(enoughBytes())) {
+    if (m_phase == Phase::Refilling && enoughToGoOn()) {
         refilled();
         return;
     }

@@ -165,8 +165,8 @@ private:
     void refilled();
     void checkStill();
     void updateKeepAwake();
-    // What the stream must hold past the player's reading for the lesson to play on.
-    qint64 enoughBytes() const;
+    // Whether the stream holds enough past the place shown for the lesson to play on.
+    bool enoughToGoOn() const;
     // Where a seek to `ms` goes: the last picture rather than the very end, which has none.
     qint64 pictureAt(qint64 ms) const;
 

@@ -215,14 +215,17 @@ bool LessonStream::playerWaits() const {
     });
 }
 
-bool LessonStream::feedsPlayer(qint64 ahead) const {
-    if (!m_file || !m_confirmed || playerWaits()) {
+bool LessonStream::holds(qint64 from, qint64 ahead) const {
+    if (!m_file || !m_confirmed) {
         return false;
     }
     const qint64 length = m_file->length();
-    const qint64 cursor = m_file->lastReadOffset();
-    const qint64 held = m_file->available(cursor);
-    return held >= ahead || (length >= 0 && cursor + held >= length);
+    const qint64 held = m_file->available(from);
+    return held >= ahead || (length >= 0 && from + held >= length);
+}
+
+bool LessonStream::feedsPlayer(qint64 ahead) const {
+    return !playerWaits() && holds(m_file ? m_file->lastReadOffset() : 0, ahead);
 }
 
 bool LessonStream::currentServesWaitingReader() const {

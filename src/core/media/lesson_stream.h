@@ -65,6 +65,8 @@ public:
     // fetched.
     const LessonCacheFile* cacheFile() const { return m_file.get(); }
 
+    // Whether the cache holds `ahead` bytes in a row from `from` (or all the rest of the lesson).
+    bool holds(qint64 from, qint64 ahead) const;
     // Whether a connection of the player's waits for bytes the cache does not hold yet.
     bool playerWaits() const;
     // Whether the player has what it last asked for and more: no connection of its waits for
