@@ -28,13 +28,10 @@ LessonPlayback::Schedule s_schedule;
 constexpr int kStillCheckMs = 250;
 // Buffering counts as waiting once no picture has come for this long.
 constexpr qint64 kStillMs = 700;
-// Volume steps land on whole hundredths, as the volume slider shows them.
 // What is enough to play on after the bytes ran out: this much media in the cache from the place
-// shown on (or the rest of the lesson), the place taken as a share of the lesson's bytes. Until
-// the lesson's length and duration are known: a fixed amount past the player's last read, with
-// nothing of the player's waiting on the stream.
+// shown on (or the rest of the lesson), the place taken as a share of the lesson's bytes.
 constexpr qint64 kEnoughMs = 2000;
-constexpr qint64 kEnoughBytes = qint64(2) * 1024 * 1024;
+// Volume steps land on whole hundredths, as the volume slider shows them.
 constexpr float kVolumeGrain = 100.0F;
 
 }  // namespace
@@ -363,7 +360,7 @@ bool LessonPlayback::enoughToGoOn() const {
     const LessonCacheFile* file = m_stream->cacheFile();
     const qint64 length = file != nullptr ? file->length() : -1;
     if (length <= 0 || m_duration <= 0) {
-        return m_stream->feedsPlayer(kEnoughBytes);
+        return false;  // without them, only the player's own word counts
     }
     // A paused player still reads on until its own buffer is full, so it may always be waiting
     // at the edge of what came: what counts is how far that edge is past the picture.

@@ -224,10 +224,6 @@ bool LessonStream::holds(qint64 from, qint64 ahead) const {
     return held >= ahead || (length >= 0 && from + held >= length);
 }
 
-bool LessonStream::feedsPlayer(qint64 ahead) const {
-    return !playerWaits() && holds(m_file ? m_file->lastReadOffset() : 0, ahead);
-}
-
 bool LessonStream::currentServesWaitingReader() const {
     const auto readers = m_file->readers();
     for (const auto& reader : readers) {

@@ -69,9 +69,6 @@ public:
     bool holds(qint64 from, qint64 ahead) const;
     // Whether a connection of the player's waits for bytes the cache does not hold yet.
     bool playerWaits() const;
-    // Whether the player has what it last asked for and more: no connection of its waits for
-    // bytes, and the cache holds `ahead` bytes past its last read (or the rest of the lesson).
-    bool feedsPlayer(qint64 ahead) const;
     // Reads ahead nothing more while paused; what the player waits for is still fetched.
     void setPaused(bool paused);
     // After Failed: asks once, then behaves as a new open.
