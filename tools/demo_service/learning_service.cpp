@@ -524,8 +524,9 @@ LearningService::Reply LearningService::file(const QString& path, const QByteArr
     const auto replaced = m_replacedFiles.constFind(path);
     const bool isReplaced = replaced != m_replacedFiles.cend();
     const std::optional<QString> stored = isReplaced ? std::nullopt : storedPath(path);
+    const auto missing = [] { return message(404, QStringLiteral("الملف غير موجود")); };
     if (!isReplaced && !stored) {
-        return message(404, QStringLiteral("الملف غير موجود"));
+        return missing();
     }
     qint64 size = 0;
     QByteArray tag;
@@ -560,7 +561,7 @@ LearningService::Reply LearningService::file(const QString& path, const QByteArr
     if (range.isEmpty()) {
         const std::optional<QByteArray> whole = bytes(0, size);
         if (!whole) {
-            return message(404, QStringLiteral("الملف غير موجود"));
+            return missing();
         }
         return Reply{200, *whole, type, {acceptRanges, etag}, 0, path};
     }
@@ -575,7 +576,7 @@ LearningService::Reply LearningService::file(const QString& path, const QByteArr
     const auto [first, last] = *span;
     const std::optional<QByteArray> body = bytes(first, last - first + 1);
     if (!body) {
-        return message(404, QStringLiteral("الملف غير موجود"));
+        return missing();
     }
     const QByteArray contentRange = "bytes " + QByteArray::number(first) + '-' +
                                     QByteArray::number(last) + '/' + QByteArray::number(size);
